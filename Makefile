@@ -1,0 +1,30 @@
+# make         builds everything; the boot disk's files land in build/dos/
+# make run     runs every program on its healthy board; P=name ARGS='/tests 3' runs one and shows its output
+# make test    checks the formatting and runs all tests
+# make format  formats the sources
+
+SOURCES = $(shell find runtime common modules utilities platform sim tests -name '*.cpp' -o -name '*.h')
+
+.PHONY: all packages run test format clean
+
+all: build/build.ninja
+	@ninja -C build
+
+build/build.ninja: | packages
+	@cmake -S . -B build -G Ninja
+
+packages:
+	@scripts/install-packages
+
+run: packages all
+	@scripts/run-programs $(P) $(ARGS)
+
+test: packages all
+	@clang-format --dry-run --Werror $(SOURCES)
+	@ctest --test-dir build -j $$(nproc) --output-on-failure --no-tests=error --timeout 600
+
+format:
+	@clang-format -i $(SOURCES)
+
+clean:
+	rm -rf build

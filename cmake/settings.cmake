@@ -1,0 +1,40 @@
+# The values that depend on the board's maker. Set one with `cmake -B build -DCHIPSET_VENDOR_ID=0x1234`.
+# The programs and the simulated board read them from build_settings.h, in lower case: settings::fw_guard_word.
+
+set(settings_text "")
+
+macro(id_setting name default description)
+    set(${name} ${default} CACHE STRING "${description}")
+    string(TOLOWER ${name} identifier)
+    string(APPEND settings_text "inline constexpr uint16_t ${identifier} = ${${name}};\n")
+endmacro()
+
+function(text_setting name default description)
+    set(${name} "${default}" CACHE STRING "${description}")
+    string(TOLOWER ${name} identifier)
+    set(settings_text "${settings_text}inline constexpr char ${identifier}[] = R\"text(${${name}})text\";\n"
+        PARENT_SCOPE)
+endfunction()
+
+# The IDs and the guard word are placeholders: they match the simulated board and no real one.
+id_setting(CHIPSET_VENDOR_ID 0x7E57 "PCI vendor ID of the chipset")
+id_setting(ETHERNET_DEVICE_ID 0x0E01 "PCI device ID of the Ethernet controller")
+id_setting(K7312_DEVICE_ID 0x0A01 "PCI device ID of the K7312 host bridge")
+id_setting(Q73JN_DEVICE_ID 0x0A02 "PCI device ID of the Q73JN host bridge")
+id_setting(KMC_DEVICE_ID 0x0B01 "PCI device ID of the KMC memory controller")
+id_setting(KPB_DEVICE_ID 0x0B02 "PCI device ID of the KPB PCI bridge")
+id_setting(ZMB_DEVICE_ID 0x0B03 "PCI device ID of the ZMB bridge")
+id_setting(PELO_DEVICE_ID 0x0C01 "PCI device ID of the PELO ASIC")
+
+id_setting(TRUX4_POWER_DEVICE_ID 0x0C02 "PCI device ID of the TRUX4 power-management function")
+id_setting(X470_DEVICE_ID 0x0D01 "PCI device ID of the x470 I/O processor")
+
+text_setting(FW_GUARD_WORD "QUILT" "Five capitals that put a backplane controller into firmware-transfer mode")
+text_setting(DMI_LEVEL2_KEY "R8mK#2wP" "Key text of DMI write access level 2, up to 8 characters")
+text_setting(DMI_LEVEL3_KEY "Jd%%<>58" "Key text of DMI write access level 3, up to 8 characters")
+
+# Every program's stack, and the unused bytes below it in which the simulated board looks for an overflow.
+set(STACK_BYTES 10240)
+set(STACK_GUARD_BYTES 512)
+
+configure_file(cmake/build_settings.h.in generated/build_settings.h @ONLY)

@@ -1,0 +1,16 @@
+// The system cache, switched by the board's BIOS. Without that service nothing changes.
+#pragma once
+
+// Notes the cache's state for cache_restore, unless a noted state is still waiting to be restored.
+// False when the BIOS has no cache service.
+bool cache_save();
+
+// Both note the state first, so the cache can always be put back; every exit does that.
+void cache_enable();
+void cache_disable();
+
+// Puts the noted state back, once.
+void cache_restore();
+
+// The processor's own write-back and invalidate.
+inline void flush_processor_cache() { asm volatile("wbinvd" ::: "memory"); }

@@ -1,0 +1,61 @@
+// The services of the test-services library. Any of them may end the program through `cleanup`.
+#pragma once
+
+#include <stdarg.h>
+
+#include <span>
+
+#include "common/kolmu_services.h"
+
+// Every module's first call: binds the library and hooks Ctrl-Break. `cleanup` runs on a stack of its own
+// (3 KiB) when the run is aborted, which may be before this call has returned.
+using Cleanup = void (*)(uint16_t status);
+void kolmu_register(Cleanup cleanup);
+
+uint8_t kolmu_next_test();
+void kolmu_report_result(TestResult result, uint8_t test);
+void kolmu_report_error(uint8_t test);
+void kolmu_drop_test(uint8_t test);
+void kolmu_drop_test2(uint8_t test);
+
+// See runtime/format.h for the formats.
+void kolmu_print(MessageLevel level, const char* format, ...);
+void kolmu_print_list(MessageLevel level, const char* format, va_list arguments);
+
+// The operator's answer: up to `maximum` characters and a terminator, all of them in `allowed` if given.
+void kolmu_read_input(char* answer, uint16_t maximum, const char* allowed = nullptr);
+
+uint16_t kolmu_get_seed();
+uint8_t kolmu_get_verbose();
+
+// Waits that many BIOS ticks of 55 ms.
+void kolmu_delay(uint16_t ticks);
+
+// `expired` turns non-zero when the time is up; 0.0 disarms. Arming enables interrupts. There is one timer.
+void kolmu_set_timeout(double seconds, volatile uint8_t& expired);
+
+// The library's timer, armed while this lives; also a limit for poll_until.
+class Timeout {
+public:
+    explicit Timeout(double seconds);
+    ~Timeout();
+    Timeout(const Timeout&) = delete;
+    bool passed() const;
+};
+
+// True when the switch is present. Its value is the next word; without one, `value` stays as it is.
+bool kolmu_switch_int(const char* name, uint16_t& value);
+bool kolmu_switch_long(const char* name, uint32_t& value);
+bool kolmu_switch_string(const char* name, std::span<char> value);
+
+// True when the package or a self-sense record has the key; otherwise `value` stays as it is.
+bool kolmu_param_int(const char* key, uint16_t& value, Radix radix = Radix::hex);
+bool kolmu_param_long(const char* key, uint32_t& value, Radix radix = Radix::hex);
+bool kolmu_param_string(const char* key, std::span<char> value);
+
+void kolmu_write_int(const char* file, const char* key, uint16_t value, Radix radix);
+void kolmu_write_long(const char* file, const char* key, uint32_t value, Radix radix);
+void kolmu_write_string(const char* file, const char* key, const char* text);
+
+// The records that follow describe a further device.
+void kolmu_new_instance();

@@ -1,0 +1,16 @@
+// Questions to the operator.
+#pragma once
+
+#include "common/kolmu.h"
+
+// The format of error 3 in every module that calls ask_yes_no.
+constexpr char wrong_answer_format[] = "%s?\nOperator answer with '%s', expected '%s'.";
+
+// Fails with error 3 on the answer that was not expected. An empty answer passes.
+TestResult ask_yes_no(const char* question, bool expect_yes);
+
+// A choice that the operator cannot foresee, from the time of day.
+bool random_bit();
+
+// Drops the keys typed ahead and waits for a new one. Returns its scan code and character.
+uint16_t wait_key();

@@ -1,0 +1,58 @@
+#include "common/parameters.h"
+
+#include "common/module.h"
+#include "runtime/program.h"
+#include "runtime/text.h"
+
+bool find_switch(const char* name) {
+    for (const char* argument : program_arguments().subspan(1)) {
+        if (same_text_ignoring_case(argument, name)) return true;
+    }
+    return false;
+}
+
+bool library_has_switch(const char* name) {
+    uint16_t unused_value;
+    return kolmu_switch_int(name, unused_value);
+}
+
+bool get_switch_or_param(const char* key, const char* switch_name, uint16_t& value, Radix radix) {
+    return kolmu_switch_int(switch_name, value) || kolmu_param_int(key, value, radix);
+}
+
+uint16_t param_int_or(const char* key, uint16_t fallback, Radix radix) {
+    uint16_t value;
+    return kolmu_param_int(key, value, radix) ? value : fallback;
+}
+
+uint32_t param_long_or(const char* key, uint32_t fallback, Radix radix) {
+    uint32_t value;
+    return kolmu_param_long(key, value, radix) ? value : fallback;
+}
+
+char param_initial(const char* key) {
+    char text[79];
+    return kolmu_param_string(key, text) ? to_upper(text[0]) : '\0';
+}
+
+void update_record(const char* key, uint16_t value, Radix radix) {
+    uint16_t known;
+    if (!kolmu_param_int(key, known, radix) || known != value)
+        kolmu_write_int(selfsense_file, key, value, radix);
+}
+
+void read_verbose_and_title() {
+    verbose = find_switch("/V");
+    read_module_title(64);
+}
+
+Options read_options() {
+    read_verbose_and_title();
+    const Options options = {
+        .retry = find_switch("/retry") || param_initial("retry_external_tests") == 'Y',
+        .auto_configure = find_switch("/acfg") || param_initial("auto_configure") == 'Y',
+    };
+    trace("Autoconfig %s, retries %sabled\n", options.auto_configure ? "on" : "off",
+          options.retry ? "en" : "dis");
+    return options;
+}

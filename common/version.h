@@ -1,0 +1,12 @@
+// The texts that a program's CMakeLists.txt gives.
+#pragma once
+
+// "version_number=" and the program's version.
+extern const char version_text[];
+
+struct BindingVersion {
+    char version_text[20];
+    char signature[12];  // "kolmu v4.51"
+};
+
+extern const BindingVersion binding_version;

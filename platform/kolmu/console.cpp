@@ -1,0 +1,119 @@
+#include "platform/kolmu/console.h"
+
+#include "runtime/dos.h"
+#include "runtime/file.h"
+#include "runtime/text.h"
+
+namespace {
+
+constexpr uint16_t abort_status = 0xFF;
+constexpr char end_of_input = 0x1A;
+
+uint16_t status;
+
+// What the cursor's line shows. A progress line stays visible behind its carriage return until blanks wipe
+// it.
+bool past_first_column;
+bool pass_has_text;
+bool line_has_text;
+
+void track_line(char character) {
+    if (character == '\r' || character == '\n') {
+        if (past_first_column) line_has_text = pass_has_text;
+        if (character == '\n') line_has_text = false;
+        past_first_column = pass_has_text = false;
+    } else {
+        past_first_column = true;
+        if (character != ' ') pass_has_text = true;
+    }
+}
+
+void put_tracked(void* writer, char character) {
+    track_line(character);
+    static_cast<TextWriter*>(writer)->put(character);
+}
+
+void print_own_line(const char* prefix, const char* format, va_list arguments) {
+    TextWriter writer(File::standard_output());
+    if (past_first_column || line_has_text) writer.put('\n');
+    writer.put(prefix);
+    format_to_sink(writer.sink(), format, arguments);
+    put_tracked(&writer, '\n');
+    writer.flush();
+}
+
+// Byte by byte, so that the next program of a batch finds the rest of a redirected input.
+bool read_line(std::span<char> line) {
+    const File input = File::standard_input();
+    size_t length = 0;
+    for (char character = '\0'; character != '\n';) {
+        if (input.read(&character, 1) != 1 || character == end_of_input) {
+            if (length == 0) return false;
+            break;
+        }
+        if (character != '\r' && character != '\n' && length + 1 < line.size()) line[length++] = character;
+    }
+    line[length] = '\0';
+    if (!input.is_device()) File::standard_output().print("%s\n", line.data());
+    track_line('\n');
+    return true;
+}
+
+bool is_acceptable(const char* line, uint16_t maximum, const char* allowed) {
+    if (!allowed) return maximum <= 1 || strlen(line) <= maximum;  // "press a key" takes anything
+    for (const char* at = line; *at != '\0'; ++at) {
+        if (!find_character(allowed, *at)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void print_for_module(FarPtr format, FarPtr arguments) {
+    TextWriter writer(File::standard_output());
+    format_frame({put_tracked, &writer}, format, arguments);
+    writer.flush();
+}
+
+void print_line(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    print_own_line("", format, arguments);
+    va_end(arguments);
+}
+
+bool abort_run(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    print_own_line("kolmu: ", format, arguments);
+    va_end(arguments);
+    status = abort_status;
+    return false;
+}
+
+uint16_t take_status() {
+    const uint16_t taken = status;
+    status = 0;
+    return taken;
+}
+
+void read_answer(FarPtr answer, uint16_t maximum, const char* allowed) {
+    char line[130];
+    while (read_line(line)) {
+        if (is_acceptable(line, maximum, allowed)) {
+            far_copy_text(answer, to_far(line), maximum + 1);
+            return;
+        }
+        if (allowed) {
+            print_line("Please answer with one of %s.", allowed);
+        } else {
+            print_line("Please answer with at most %u characters.", maximum);
+        }
+    }
+    abort_run("the operator's input has ended");
+}
+
+void check_for_ctrl_break() {
+    Registers registers(dos_check_input);
+    call_dos(registers);
+}

@@ -1,0 +1,34 @@
+// The library's entry point is the first byte of its image; modules recognise it by the signature behind it.
+
+        .code16
+        .section .text.first, "ax"
+library_entry:
+        jmp     1f
+        .ascii  "kolmu v4.51"
+1:      pushl   %eax
+        pushal
+        movw    $service_stack + 4096, %bx
+        movw    $serve_call, %si
+        jmp     enter_compiled_code
+
+// Back to the module, without the four context words.
+        .globl service_return
+service_return:
+        lretw   $8
+
+// Where DOS starts us when someone types KOLMU.
+        .globl started_as_program
+started_as_program:
+        pushw   %cs
+        popw    %ds
+        movw    $usage, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4C01, %ax
+        int     $0x21
+usage:  .ascii  "kolmu.exe is a library. The test programs load it themselves.\r\n$"
+
+        .section .bss.entry_stacks, "aw", @nobits
+        .balign 4
+service_stack:
+        .skip   4096

@@ -1,0 +1,40 @@
+// The time of day, the running time, and waits on them. All of it needs the timer interrupt.
+#pragma once
+
+#include <stdint.h>
+
+struct Date {
+    uint16_t year;
+    uint8_t month, day, weekday;
+};
+
+struct TimeOfDay {
+    uint8_t hour, minute, second, hundredths;
+};
+
+Date get_date();
+TimeOfDay get_time();
+
+// False when DOS refuses the value.
+bool set_date(Date date);
+bool set_time(TimeOfDay time);
+
+// The BIOS's count of 55 ms ticks since midnight.
+uint32_t bios_ticks();
+
+// Milliseconds since the first call, in steps of one tick. It goes on counting past midnight.
+int32_t clock_ms();
+
+// A moment on clock_ms; also a limit for poll_until.
+class Deadline {
+public:
+    explicit Deadline(uint32_t milliseconds_from_now) : end_(clock_ms() + milliseconds_from_now) {}
+    bool passed() const { return clock_ms() >= end_; }
+
+private:
+    int32_t end_;
+};
+
+// Until clock_ms has advanced that far. They leave interrupts enabled.
+void wait_ms(uint32_t milliseconds);
+inline void wait_seconds(uint16_t seconds) { wait_ms(seconds * 1000); }

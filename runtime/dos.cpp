@@ -1,0 +1,41 @@
+#include "runtime/dos.h"
+
+namespace {
+
+constexpr uint8_t dos_interrupt = 0x21;
+
+}  // namespace
+
+uint16_t dos_error;
+
+bool call_dos(Registers& registers) {
+    call_interrupt(dos_interrupt, registers);
+    if (registers.carry()) dos_error = registers.ax;
+    return !registers.carry();
+}
+
+FarPtr get_vector(uint8_t number) {
+    Registers registers(dos_get_vector | number);
+    call_dos(registers);
+    return {registers.es, registers.bx};
+}
+
+void set_vector(uint8_t number, FarPtr handler) {
+    Registers registers(dos_set_vector | number);
+    registers.ds = handler.segment;
+    registers.dx = handler.offset;
+    call_dos(registers);
+}
+
+void VectorHook::hook(uint8_t number, FarPtr handler) {
+    if (!hooked_) previous_ = get_vector(number);
+    number_ = number;
+    hooked_ = true;
+    set_vector(number, handler);
+}
+
+void VectorHook::unhook() {
+    if (!hooked_) return;
+    set_vector(number_, previous_);
+    hooked_ = false;
+}

@@ -1,0 +1,58 @@
+// Calling DOS, and its interrupt-vector services.
+#pragma once
+
+#include "runtime/far_call.h"
+
+// Values of AX.
+enum DosFunction : uint16_t {
+    dos_check_input = 0x0B00,
+    dos_set_vector = 0x2500,
+    dos_get_date = 0x2A00,
+    dos_set_date = 0x2B00,
+    dos_get_time = 0x2C00,
+    dos_set_time = 0x2D00,
+    dos_get_vector = 0x3500,
+    dos_create = 0x3C00,
+    dos_open = 0x3D00,
+    dos_close = 0x3E00,
+    dos_read = 0x3F00,
+    dos_write = 0x4000,
+    dos_delete = 0x4100,
+    dos_seek = 0x4200,
+    dos_get_attributes = 0x4300,
+    dos_get_device_info = 0x4400,
+    dos_allocate = 0x4800,
+    dos_free = 0x4900,
+    dos_load_overlay = 0x4B03,
+    dos_terminate = 0x4C00,
+    dos_get_list_of_lists = 0x5200,
+    dos_rename = 0x5600,
+    dos_get_psp = 0x6200,
+};
+
+constexpr uint16_t dos_file_not_found = 2;
+constexpr uint16_t dos_path_not_found = 3;
+
+// The error code of the last call_dos that failed.
+extern uint16_t dos_error;
+
+// Interrupt 21h; false when it set the carry flag.
+bool call_dos(Registers& registers);
+
+FarPtr get_vector(uint8_t number);
+void set_vector(uint8_t number, FarPtr handler);
+
+// A vector that a program takes over for a while. Keep it in a global, where `cleanup` finds it.
+class VectorHook {
+public:
+    // Hooking twice keeps the first previous handler; unhooking what is not hooked does nothing.
+    void hook(uint8_t number, FarPtr handler);
+    void unhook();
+    bool hooked() const { return hooked_; }
+    FarPtr previous() const { return previous_; }
+
+private:
+    FarPtr previous_;
+    uint8_t number_ = 0;
+    bool hooked_ = false;
+};

@@ -1,0 +1,48 @@
+#include "runtime/far_call.h"
+
+#include "runtime/text.h"
+
+extern "C" {
+void far_call_thunk(Registers* registers, uint32_t routine, uint16_t* words, size_t count);
+extern const char interrupt_callers[];
+extern const char interrupt_return[];
+}
+
+static_assert(offsetof(Registers, flags) == 32, "far_call.S pops and pushes this layout");
+static_assert(offsetof(EntryFrame, continuation) == 40, "far_call.S pushes this layout");
+
+Registers::Registers(uint16_t function) : eax(function), ds(data_segment()), es(ds) {}
+
+CallFrame& CallFrame::word(uint16_t value) {
+    if (count < capacity) words[count++] = value;
+    return *this;
+}
+
+CallFrame& CallFrame::dword(uint32_t value) { return word(value).word(value >> 16); }
+
+CallFrame& CallFrame::pointer(FarPtr value) { return dword(value.packed()); }
+
+CallFrame& CallFrame::pointer(const void* value) { return pointer(value ? to_far(value) : FarPtr{}); }
+
+CallFrame& CallFrame::real(double value) {
+    uint32_t halves[2];
+    memcpy(halves, &value, sizeof halves);
+    return dword(halves[0]).dword(halves[1]);
+}
+
+void call_interrupt(uint8_t number, Registers& registers) {
+    constexpr size_t caller_bytes = 3;
+    far_call(code_to_far(interrupt_callers) + number * caller_bytes, registers);
+}
+
+void far_call(FarPtr routine, Registers& registers) {
+    far_call_thunk(&registers, routine.packed(), nullptr, 0);
+}
+
+uint32_t far_call(FarPtr routine, CallFrame& frame) {
+    Registers registers;
+    far_call_thunk(&registers, routine.packed(), frame.words, frame.count);
+    return uint32_t{registers.dx} << 16 | registers.ax;
+}
+
+FarPtr end_of_interrupt() { return code_to_far(interrupt_return); }

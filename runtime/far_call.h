@@ -1,0 +1,88 @@
+// Calling 16-bit code (DOS, the BIOS, drivers, the library) and being called by it.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "runtime/far.h"
+
+// The registers going into a call and coming out of it. DS and ES start as the data segment.
+struct Registers {
+    // clang-format off
+    union { uint32_t eax = 0; uint16_t ax; struct { uint8_t al, ah; }; };
+    union { uint32_t ebx = 0; uint16_t bx; struct { uint8_t bl, bh; }; };
+    union { uint32_t ecx = 0; uint16_t cx; struct { uint8_t cl, ch; }; };
+    union { uint32_t edx = 0; uint16_t dx; struct { uint8_t dl, dh; }; };
+    union { uint32_t esi = 0; uint16_t si; };
+    union { uint32_t edi = 0; uint16_t di; };
+    union { uint32_t ebp = 0; uint16_t bp; };
+    // clang-format on
+    uint16_t ds;
+    uint16_t es;
+    uint16_t flags = 0;  // only the status flags go in
+
+    explicit Registers(uint16_t function = 0);
+
+    static constexpr uint16_t carry_flag = 0x0001;
+    static constexpr uint16_t zero_flag = 0x0040;
+    bool carry() const { return flags & carry_flag; }
+    bool zero() const { return flags & zero_flag; }
+};
+
+// The stack arguments of a 16-bit far call, added in the order in which the callee declares them.
+struct CallFrame {
+    static constexpr size_t capacity = 64;
+    uint16_t words[capacity];
+    size_t count = 0;
+
+    CallFrame& word(uint16_t value);
+    CallFrame& dword(uint32_t value);
+    CallFrame& pointer(FarPtr value);
+    CallFrame& pointer(const void* value);  // a null pointer stays null
+    CallFrame& real(double value);
+};
+
+// Software interrupt 00h to 6Fh.
+void call_interrupt(uint8_t number, Registers& registers);
+
+// Far call with its arguments in registers.
+void far_call(FarPtr routine, Registers& registers);
+
+// Far call with stack arguments; returns DX:AX. The words that the callee did not remove come back in
+// `frame`. The thunk may nest in an interrupt handler, but two processors must not be inside it at once.
+uint32_t far_call(FarPtr routine, CallFrame& frame);
+
+// What a far entry leaves on the caller's stack. A change to it reaches the caller's registers.
+struct EntryFrame {
+    uint16_t gs, fs, es, ds;
+    uint32_t edi, esi, ebp, esp, ebx, edx, ecx, eax;
+    FarPtr continuation;  // the caller's return address lies right behind this
+};
+
+// Gets the address of the EntryFrame. Returns where to go on with the caller's registers and stack:
+// end_of_interrupt(), or the previous handler of a chain.
+using EntryFunction = FarPtr (*)(FarPtr entry_frame);
+
+// Put this on the byte array that a far entry runs on.
+#define ENTRY_STACK [[gnu::section(".bss.entry_stacks"), gnu::aligned(4)]]
+
+// An address that foreign code may call or put into a vector. It runs `function` on `stack` with the segment
+// registers that compiled code needs. An entry cannot be re-entered and still return.
+template <EntryFunction function, auto& stack>
+[[gnu::noinline]] FarPtr far_entry() {
+    uint16_t offset;
+    asm(".subsection 1\n"
+        "1: pushl %%eax\n"
+        "pushal\n"
+        "movw %1, %%bx\n"
+        "movw %2, %%si\n"
+        "jmp enter_compiled_code\n"
+        ".previous\n"
+        "movw $1b, %0"
+        : "=r"(offset)
+        : "i"(stack + sizeof stack), "i"(function));
+    return {code_segment(), offset};
+}
+
+// The continuation that returns from the interrupt.
+FarPtr end_of_interrupt();

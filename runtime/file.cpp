@@ -1,0 +1,176 @@
+#include "runtime/file.h"
+
+#include "runtime/dos.h"
+#include "runtime/program.h"
+#include "runtime/text.h"
+
+namespace {
+
+constexpr char end_of_text = 0x1A;
+
+}  // namespace
+
+File File::open_with(uint16_t function, const char* path) {
+    Registers registers(function);
+    registers.dx = near_offset(path);
+    return call_dos(registers) ? File(registers.ax) : File();
+}
+
+File File::open(const char* path, Access access) {
+    return open_with(dos_open | static_cast<uint8_t>(access), path);
+}
+
+File File::create(const char* path) { return open_with(dos_create, path); }
+
+File File::append(const char* path) {
+    const File file = open(path, Access::write);
+    if (!file.is_open()) return dos_error == dos_file_not_found ? create(path) : file;
+    file.seek(0, Origin::end);
+    return file;
+}
+
+bool File::is_device() const {
+    constexpr uint8_t device_bit = 0x80;
+    Registers registers(dos_get_device_info);
+    registers.bx = handle_;
+    return call_dos(registers) && (registers.dl & device_bit);
+}
+
+int File::transfer(uint16_t function, FarPtr data, uint16_t bytes) const {
+    if (!is_open()) return -1;
+    if (bytes == 0) return 0;  // DOS takes a write of no bytes as an order to truncate
+    Registers registers(function);
+    registers.bx = handle_;
+    registers.cx = bytes;
+    registers.ds = data.segment;
+    registers.dx = data.offset;
+    return call_dos(registers) ? registers.ax : -1;
+}
+
+int File::read(FarPtr buffer, uint16_t bytes) const { return transfer(dos_read, buffer, bytes); }
+
+bool File::write(FarPtr data, uint16_t bytes) const { return transfer(dos_write, data, bytes) == bytes; }
+
+bool File::print(const char* format, ...) const {
+    TextWriter writer(*this);
+    va_list arguments;
+    va_start(arguments, format);
+    format_to_sink(writer.sink(), format, arguments);
+    va_end(arguments);
+    return writer.flush();
+}
+
+int32_t File::seek(int32_t distance, Origin origin) const {
+    Registers registers(dos_seek | static_cast<uint8_t>(origin));
+    registers.bx = handle_;
+    registers.cx = distance >> 16;
+    registers.dx = distance;
+    return call_dos(registers) ? registers.dx << 16 | registers.ax : -1;
+}
+
+int32_t File::size() const {
+    const int32_t position = seek(0, Origin::current);
+    const int32_t length = seek(0, Origin::end);
+    return seek(position) < 0 ? -1 : length;
+}
+
+bool File::close() {
+    if (!is_open()) return false;
+    Registers registers(dos_close);
+    registers.bx = handle_;
+    handle_ = closed;
+    return call_dos(registers);
+}
+
+void TextWriter::put(char character) {
+    if (length_ + 2 > sizeof buffer_) flush();
+    if (character == '\n') buffer_[length_++] = '\r';
+    buffer_[length_++] = character;
+}
+
+void TextWriter::put(const char* text) {
+    while (*text != '\0') put(*text++);
+}
+
+TextSink TextWriter::sink() {
+    return {[](void* writer, char character) { static_cast<TextWriter*>(writer)->put(character); }, this};
+}
+
+bool TextWriter::flush() {
+    if (!file_.write(buffer_, length_)) failed_ = true;
+    length_ = 0;
+    return !failed_;
+}
+
+bool LineReader::fill() {
+    if (!ended_ && position_ == length_) {
+        length_ = file_.read(buffer_, sizeof buffer_);
+        position_ = 0;
+    }
+    if (length_ <= 0 || buffer_[position_] == end_of_text) ended_ = true;
+    return !ended_;
+}
+
+LineReader::Status LineReader::read(std::span<char> line) {
+    Status status = fill() ? Status::line : Status::end;
+    size_t length = 0;
+    while (fill()) {
+        const char character = buffer_[position_++];
+        if (character == '\n') break;
+        if (character == '\r') continue;
+        if (length + 1 < line.size()) {
+            line[length++] = character;
+        } else {
+            status = Status::too_long;
+        }
+    }
+    line[length] = '\0';
+    return length_ < 0 ? Status::error : status;
+}
+
+bool file_exists(const char* path) {
+    constexpr uint8_t folder_attribute = 0x10;
+    Registers registers(dos_get_attributes);
+    registers.dx = near_offset(path);
+    return call_dos(registers) && !(registers.cl & folder_attribute);
+}
+
+bool delete_file(const char* path) {
+    Registers registers(dos_delete);
+    registers.dx = near_offset(path);
+    return call_dos(registers);
+}
+
+bool rename_file(const char* path, const char* new_path) {
+    Registers registers(dos_rename);
+    registers.dx = near_offset(path);
+    registers.di = near_offset(new_path);
+    return call_dos(registers);
+}
+
+const char* file_name_of(const char* path) {
+    const char* name = path;
+    for (; *path != '\0'; ++path) {
+        if (find_character(":\\/", *path)) name = path + 1;
+    }
+    return name;
+}
+
+bool search_path(const char* name, std::span<char> path) {
+    if (copy_text(path, name) && file_exists(name)) return true;
+    const FarPtr folders = find_environment("PATH");
+    if (!folders) return false;
+    size_t length = 0;
+    for (FarPtr at = folders;; at += 1) {
+        const char character = far_read_byte(at);
+        if (character != ';' && character != '\0') {
+            if (length + 1 < path.size()) path[length++] = character;
+            continue;
+        }
+        path[length] = '\0';
+        if (*file_name_of(path.data()) != '\0') append_text(path, "\\");
+        if (append_text(path, name) && file_exists(path.data())) return true;
+        if (character == '\0') return false;
+        length = 0;
+    }
+}
