@@ -37,15 +37,23 @@ AllowedList read_allowed_list(AllowedKeys keys) {
     return list;
 }
 
-TestResult check_allowed_lists(const AllowedListCheck& check, uint16_t actual) {
+AllowedList load_allowed_list(const AllowedListCheck& check) {
     const AllowedList list = read_allowed_list(check.keys);
+    for (int i = 0; check.entry_line && i < list.count; ++i) {
+        trace(list.key_format, i);
+        trace(check.entry_line, list.entries[i]);
+    }
+    return list;
+}
+
+TestResult check_allowed_lists(const AllowedListCheck& check, uint16_t actual) {
+    return judge_allowed_list(check, load_allowed_list(check), actual);
+}
+
+TestResult judge_allowed_list(const AllowedListCheck& check, const AllowedList& list, uint16_t actual) {
     if (list.kind == AllowedList::Kind::none) return test_passed;
     if (list.kind == AllowedList::Kind::both) {
         return report_test_error(check.both_lists, check.keys.allowed, check.keys.not_allowed, 0, 0);
-    }
-    for (int i = 0; i < list.count; ++i) {
-        trace(list.key_format, i);
-        trace(check.entry_line, list.entries[i]);
     }
     if (check.actual_line) trace(check.actual_line, actual);
 

@@ -20,6 +20,9 @@ struct AllowedList {
     // The index of the last entry with that value, or -1.
     int find(uint16_t value) const;
 
+    // With no list or both lists the verdict does not depend on the value.
+    bool needs_value() const { return kind == Kind::allowed || kind == Kind::not_allowed; }
+
     // With no list every value is accepted, with both lists none.
     bool accepts(uint16_t value) const;
 };
@@ -33,8 +36,12 @@ struct AllowedListCheck {
     ErrorNumber both_lists;           // gets the two key formats and two zeros
     ErrorNumber in_not_allowed_list;  // gets the index, the entry and the value
     ErrorNumber not_in_allowed_list;  // gets the value
-    const char* entry_line;           // follows the entry's key
+    const char* entry_line;           // follows the entry's key; null: the entries are not shown
     const char* actual_line;          // may be null
 };
 
 TestResult check_allowed_lists(const AllowedListCheck& check, uint16_t actual);
+
+// Its two halves, for a value that is fetched only when the list needs one. The first reads and shows it.
+AllowedList load_allowed_list(const AllowedListCheck& check);
+TestResult judge_allowed_list(const AllowedListCheck& check, const AllowedList& list, uint16_t actual);

@@ -1,6 +1,7 @@
 // Reporting a failure through the module's message table.
 #pragma once
 
+#include <array>
 #include <span>
 #include <type_traits>
 
@@ -20,6 +21,15 @@ struct ErrorMessage {
     ErrorNumber number;
     const char* format;
 };
+
+// One table out of the messages that a family of modules shares and a module's own.
+template <size_t shared_count, size_t own_count>
+constexpr auto join_messages(const ErrorMessage (&shared)[shared_count],
+                             const ErrorMessage (&own)[own_count]) {
+    std::array<ErrorMessage, shared_count + own_count> table{};
+    for (size_t i = 0; i < table.size(); ++i) table[i] = i < shared_count ? shared[i] : own[i - shared_count];
+    return table;
+}
 
 // The two common error blocks: titled with MODULE_DOT_SUBTEST alone, and with the version behind it.
 void print_error_block(const char* text, uint16_t error);

@@ -35,6 +35,12 @@ char param_initial(const char* key) {
     return kolmu_param_string(key, text) ? to_upper(text[0]) : '\0';
 }
 
+std::optional<bool> param_is_exactly_yes(const char* key, size_t size) {
+    char text[20];
+    if (!kolmu_param_string(key, {text, size < sizeof text ? size : sizeof text})) return {};
+    return same_text(text, "YES");
+}
+
 void update_record(const char* key, uint16_t value, Radix radix) {
     uint16_t known;
     if (!kolmu_param_int(key, known, radix) || known != value)

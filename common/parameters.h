@@ -1,6 +1,8 @@
 // A module's settings: switches, package parameters, and the records that self-sense keeps of them.
 #pragma once
 
+#include <optional>
+
 #include "common/kolmu.h"
 
 // True when a whole word of the command line equals `name`, case ignored.
@@ -18,6 +20,9 @@ uint32_t param_long_or(const char* key, uint32_t fallback, Radix radix = Radix::
 
 // The parameter's first character in upper case; 0 when it is missing or empty.
 char param_initial(const char* key);
+
+// Whether the parameter, cut to `size` bytes, is "YES" in capitals. Nothing when it is missing.
+std::optional<bool> param_is_exactly_yes(const char* key, size_t size = 20);
 
 // Writes a self-sense record unless the parameter already has that value.
 void update_record(const char* key, uint16_t value, Radix radix);

@@ -1,0 +1,14 @@
+// A 1 kHz timer interrupt, for time-outs far shorter than the BIOS's 55 ms tick.
+#pragma once
+
+#include <stdint.h>
+
+// Speeds the timer up until the program exits. The BIOS's handler goes on running at about its usual rate.
+void timer_start();
+
+// Loads the tick's down-counter; also a limit for poll_until. There is one counter.
+class Countdown {
+public:
+    explicit Countdown(uint16_t milliseconds);
+    bool passed() const;
+};
