@@ -36,4 +36,5 @@ bool nmi_is_off();
 // early on a board where it stands still.
 void wait_refresh_toggles(uint32_t count);
 inline void delay_refresh(uint32_t milliseconds) { wait_refresh_toggles(66 * milliseconds); }
+inline void delay_seconds(uint16_t seconds) { delay_refresh(1000 * seconds); }
 inline void delay_refresh_short(uint16_t pairs) { wait_refresh_toggles(2 * pairs); }

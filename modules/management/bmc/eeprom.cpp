@@ -1,0 +1,80 @@
+#include "modules/management/bmc/eeprom.h"
+
+namespace {
+
+constexpr uint16_t write_pause_ms = 50;
+
+struct SavedCell {
+    uint8_t address;
+    uint8_t cell;
+    uint8_t value;
+};
+std::optional<SavedCell> saved;
+
+// The BMC and the hot-swap controllers have their own pair of commands.
+bool has_own_commands(uint8_t address) {
+    return address == BMC_REQ_ADDR || address == 0xC0 || address == 0xC2;
+}
+
+uint8_t eeprom_write_command(uint8_t address) { return has_own_commands(address) ? 0x32 : 0x1B; }
+
+bool put_back() {
+    if (eeprom_write_byte(saved->address, saved->cell, saved->value) != test_passed) return false;
+    saved.reset();
+    return true;
+}
+
+TestResult test_cell(uint8_t address, uint8_t cell) {
+    uint8_t original = 0;
+    const BmcResult read = eeprom_read_byte(address, cell, original);
+    if (read != BmcResult::success)
+        return report_message_failure(read, address, eeprom_read_command(address));
+    saved = {address, cell, original};
+    const bool holds_patterns = eeprom_write_byte(address, cell, 0x55) == test_passed &&
+                                eeprom_write_byte(address, cell, 0xAA) == test_passed;
+    if (put_back()) return passed_if(holds_patterns);
+    if (holds_patterns) put_back();
+    return test_failed;
+}
+
+}  // namespace
+
+uint8_t eeprom_read_command(uint8_t address) { return has_own_commands(address) ? 0x33 : 0x1C; }
+
+BmcResult eeprom_read_byte(uint8_t address, uint16_t cell, uint8_t& value) {
+    const uint8_t data[] = {static_cast<uint8_t>(cell), static_cast<uint8_t>(cell >> 8)};
+    const BmcResult result = bmc_send_message(address, eeprom_read_command(address), data, 1);
+    if (result == BmcResult::success) value = bmc_reply_data[0];
+    kolmu_print(MSG_PROGRESS, "addr %02X  data %02X\r", cell, value);
+    smic_rules.pause(eeprom_rules.read_pause_ms);
+    return result;
+}
+
+TestResult eeprom_write_byte(uint8_t address, uint16_t cell, uint8_t value) {
+    const uint8_t data[] = {static_cast<uint8_t>(cell), static_cast<uint8_t>(cell >> 8), value};
+    EepromWrite write = {address, cell, value};
+    for (int tries = 0; tries < eeprom_rules.write_tries; ++tries) {
+        kolmu_print(MSG_PROGRESS, "addr %02X  data %02X  retry %02d                        \r", cell, value,
+                    tries);
+        write.command = eeprom_write_command(address);
+        write.result = bmc_send_message(address, write.command, data);
+        smic_rules.pause(write_pause_ms);
+        if (write.result != BmcResult::success) continue;
+        write.command = eeprom_read_command(address);
+        write.result = eeprom_read_byte(address, cell, write.read_back);
+        if (write.result == BmcResult::success && write.read_back == value) return test_passed;
+    }
+    return eeprom_rules.report_failure(write);
+}
+
+TestResult eeprom_test_cells(uint8_t address, uint16_t first, uint16_t last) {
+    for (int cell = first; cell <= last; ++cell) {
+        if (test_cell(address, cell) != test_passed) return test_failed;
+    }
+    return test_passed;
+}
+
+void eeprom_restore() {
+    if (saved) put_back();
+    saved.reset();
+}

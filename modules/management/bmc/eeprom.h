@@ -1,0 +1,38 @@
+// Single bytes of a management controller's EEPROM.
+#pragma once
+
+#include "modules/management/bmc/messaging.h"
+
+// How the last try of a write went.
+struct EepromWrite {
+    uint8_t address;
+    uint16_t cell;
+    uint8_t value;
+    BmcResult result;
+    uint8_t command;    // of the last message: the write, or the read behind it
+    uint8_t read_back;  // 0 when no read succeeded
+};
+
+struct EepromRules {
+    uint8_t write_tries;
+    uint8_t read_pause_ms;
+    // Reports a write that never read back right.
+    TestResult (*report_failure)(const EepromWrite& write);
+};
+
+// Each module that uses these routines defines this.
+extern const EepromRules eeprom_rules;
+
+uint8_t eeprom_read_command(uint8_t address);
+
+// Reports nothing. A failed read leaves `value` as it is.
+BmcResult eeprom_read_byte(uint8_t address, uint16_t cell, uint8_t& value);
+
+// Writes until the byte reads back, and reports when it never does.
+TestResult eeprom_write_byte(uint8_t address, uint16_t cell, uint8_t value);
+
+// Writes 55h and AAh to each cell from `first` to `last` of the first 256, and puts its byte back.
+TestResult eeprom_test_cells(uint8_t address, uint16_t first, uint16_t last);
+
+// For `cleanup`: writes back the byte that eeprom_test_cells has not put back yet, if there is one.
+void eeprom_restore();
