@@ -3,7 +3,7 @@
 add_library(real_mode INTERFACE)
 target_compile_options(real_mode INTERFACE
     -m16 -march=i486 -Os -g -ffreestanding -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none
-    -fno-asynchronous-unwind-tables -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer
+    -fno-asynchronous-unwind-tables -mregparm=3 -freg-struct-return -mpreferred-stack-boundary=2 -fomit-frame-pointer
     -ffunction-sections -fdata-sections -malign-data=abi -Wa,--noexecstack
     "$<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions;-fno-rtti;-fno-threadsafe-statics;-Wstack-usage=3072>")
 target_link_options(real_mode INTERFACE

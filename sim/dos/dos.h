@@ -1,0 +1,67 @@
+// DOS: the root command interpreter's memory, loading and ending a program, and interrupt 21h.
+// A device adds a function with firmware.serve_interrupt(0x21, ...).
+#pragma once
+
+#include <chrono>
+
+#include "sim/bios/system_bios.h"
+#include "sim/dos/arena.h"
+#include "sim/dos/dos_error.h"
+#include "sim/dos/file_system.h"
+
+namespace sim {
+
+class Dos : public Device {
+public:
+    // The list of lists; the NUL device's header at its offset 22h starts the chain of drivers.
+    static constexpr FarAddress list_of_lists{0x0080, 0x0026};
+    static constexpr uint16_t environment_paragraphs = 32;
+
+    explicit Dos(Board& board);
+
+    FileSystem files;
+    Arena arena;
+    std::chrono::sys_days boot_date = std::chrono::year(1997) / 3 / 14;
+
+    // The root interpreter, which interrupt 2Eh points into, and its environment. A program gets a copy.
+    uint16_t root_psp() const { return root_psp_; }
+    uint16_t root_environment() const;
+    std::vector<std::string> variables() const;  // "NAME=value"
+    std::optional<std::string> variable(const std::string& name) const;
+    void set_variable(const std::string& name, const std::string& value);
+
+    // Runs a host file as C:\NAME.EXE and returns its exit code. Throws RunError.
+    uint8_t run(const std::filesystem::path& program, const std::string& arguments);
+
+    // Puts an MZ file's image at a segment. Ours have no relocations.
+    void load_image(const std::vector<uint8_t>& file, uint16_t segment);
+
+    void record_state(MachineState& state) const override;
+
+private:
+    void add_root_interpreter();
+    uint16_t copy_environment(const std::string& program_path);
+    void fill_psp(uint16_t psp, uint16_t environment, uint16_t parent, const std::string& arguments);
+    void check_stack_guard(uint32_t guard);
+    void terminate(Call& call);
+    bool take_ctrl_break(Call& call);
+
+    bool serve(Call& call);
+    bool serve_without_status(Call& call);
+    bool serve_clock(Call& call);
+    bool serve_files(Call& call);
+    bool serve_memory(Call& call);
+    void read(Call& call);
+    void write(Call& call);
+
+    Board& board_;
+    Memory& memory_;
+    Console& console_;
+    SystemBios& bios_;
+    FarAddress back_in_interpreter_;
+    uint16_t root_psp_ = 0;
+    uint16_t psp_ = 0;
+    uint8_t exit_code_ = 0;
+};
+
+}  // namespace sim

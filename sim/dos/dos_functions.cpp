@@ -1,0 +1,152 @@
+// Interrupt 21h.
+
+#include "sim/dos/dos.h"
+
+namespace sim {
+namespace {
+
+constexpr uint64_t hundredths_per_day = 24 * 60 * 60 * 100;
+constexpr uint16_t standard_error = 2;
+
+bool is_console(uint16_t handle) { return handle < FileSystem::first_handle; }
+
+}  // namespace
+
+bool Dos::serve(Call& call) {
+    if (serve_without_status(call) || serve_clock(call)) return true;
+    try {
+        call.set_carry(false);
+        return serve_files(call) || serve_memory(call);
+    } catch (DosError error) {
+        call.ax = static_cast<uint16_t>(error);
+        call.set_carry(true);
+        return true;
+    }
+}
+
+bool Dos::serve_without_status(Call& call) {
+    switch (call.ah) {
+        case 0x09: {
+            const std::string text = memory_.read_text(call.ds_dx());
+            console_.print(text.substr(0, text.find('$')));
+            break;
+        }
+        case 0x0B:
+            if (!take_ctrl_break(call)) call.al = console_.keys.empty() ? 0x00 : 0xFF;
+            break;
+        case 0x19: call.al = 'C' - 'A'; break;
+        case 0x25: memory_.write32(call.al * 4, FarAddress{call.ds, call.dx}.packed()); break;
+        case 0x30: call.ax = 22 << 8 | 6; break;
+        case 0x35:
+            call.bx = memory_.read16(call.al * 4);
+            call.es = memory_.read16(call.al * 4 + 2);
+            break;
+        case 0x4C: terminate(call); break;
+        case 0x51:
+        case 0x62: call.bx = psp_; break;
+        case 0x52:
+            call.es = list_of_lists.segment;
+            call.bx = list_of_lists.offset;
+            break;
+        default: return false;
+    }
+    return true;
+}
+
+bool Dos::serve_clock(Call& call) {
+    using namespace std::chrono;
+    const days since_boot(bios_.midnights);
+    if (call.ah == 0x2A) {
+        const year_month_day today(boot_date + since_boot);
+        call.cx = int(today.year());
+        call.dh = unsigned(today.month());
+        call.dl = unsigned(today.day());
+        call.al = weekday(today).c_encoding();
+    } else if (call.ah == 0x2B) {
+        const year_month_day date = year(call.cx) / call.dh / call.dl;
+        call.al = date.ok() && call.cx >= 1980 && call.cx <= 2099 ? 0x00 : 0xFF;
+        if (call.al == 0) boot_date = sys_days(date) - since_boot;
+    } else if (call.ah == 0x2C) {
+        const uint64_t time =
+            memory_.read32(SystemBios::tick_count) * hundredths_per_day / SystemBios::ticks_per_day;
+        call.cx = time / 360000 << 8 | time / 6000 % 60;
+        call.dx = time / 100 % 60 << 8 | time % 100;
+    } else if (call.ah == 0x2D) {
+        const uint64_t time = ((call.ch * 60 + call.cl) * 60 + call.dh) * 100 + call.dl;
+        const uint32_t ticks =
+            (time * SystemBios::ticks_per_day + hundredths_per_day - 1) / hundredths_per_day;
+        call.al = call.ch < 24 && call.cl < 60 && call.dh < 60 && call.dl < 100 ? 0x00 : 0xFF;
+        if (call.al == 0) memory_.write32(SystemBios::tick_count, ticks);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Dos::serve_files(Call& call) {
+    const auto path = [&] { return memory_.read_text(call.ds_dx()); };
+    switch (call.ah) {
+        case 0x3C: call.ax = files.create(path()); break;
+        case 0x3D: call.ax = files.open(path(), call.al & 3); break;
+        case 0x3E: files.close(call.bx); break;
+        case 0x3F: read(call); break;
+        case 0x40: write(call); break;
+        case 0x41: files.remove(path()); break;
+        case 0x42: {
+            const uint32_t position = files.seek(call.bx, call.cx << 16 | call.dx, call.al);
+            call.dx = position >> 16;
+            call.ax = position;
+            break;
+        }
+        case 0x43:
+            call.cx = std::filesystem::is_directory(files.existing_path(path())) ? 0x10 : 0x20;
+            return call.al == 0;
+        case 0x44: call.dx = is_console(call.bx) ? 0x80D3 : 0x0002; return call.al == 0;
+        case 0x56: files.rename(path(), memory_.read_text(call.es_di())); break;
+        default: return false;
+    }
+    return true;
+}
+
+void Dos::read(Call& call) {
+    std::vector<uint8_t> data;
+    if (is_console(call.bx)) {
+        if (take_ctrl_break(call)) return;
+        const std::string text = console_.read_input(call.cx);
+        if (take_ctrl_break(call)) return;
+        data.assign(text.begin(), text.end());
+    } else {
+        data = files.read(call.bx, call.cx);
+    }
+    memory_.write_bytes(call.ds_dx(), data);
+    call.ax = data.size();
+}
+
+void Dos::write(Call& call) {
+    const std::vector<uint8_t> data = memory_.read_bytes(call.ds_dx(), call.cx);
+    if (!is_console(call.bx)) {
+        call.ax = files.write(call.bx, data);
+    } else if (!take_ctrl_break(call)) {
+        console_.print(std::string(data.begin(), data.end()), call.bx == standard_error);
+        call.ax = call.cx;
+    }
+}
+
+bool Dos::serve_memory(Call& call) {
+    if (call.ah == 0x48) {
+        const uint16_t paragraphs = call.bx;
+        if (paragraphs > arena.largest_free()) call.bx = arena.largest_free();
+        call.ax = arena.allocate(paragraphs, psp_);
+    } else if (call.ah == 0x49) {
+        arena.free(call.es);
+    } else if (call.ax == 0x4B03) {
+        const auto path = files.existing_path(memory_.read_text(call.ds_dx()));
+        if (std::filesystem::is_directory(path)) throw DosError::access_denied;
+        load_image(read_host_file(path), memory_.read16(call.es_bx()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sim

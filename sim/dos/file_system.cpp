@@ -1,0 +1,159 @@
+#include "sim/dos/file_system.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "sim/dos/dos_error.h"
+
+namespace sim {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr size_t most_open_files = 15;
+
+std::string upper_case(std::string text) {
+    for (char& character : text) character = toupper(static_cast<uint8_t>(character));
+    return text;
+}
+
+std::string short_name(const std::string& name) {
+    const size_t dot = std::min(name.find('.'), name.size());
+    const std::string extension = name.substr(dot, 4);
+    if (dot == 0 || name.find_first_of("*?\"<>|+=;,:[] ") != std::string::npos ||
+        name.rfind('.') + 1 > dot + 1) {
+        throw DosError::path_not_found;
+    }
+    return upper_case(name.substr(0, std::min<size_t>(dot, 8)) + (extension == "." ? "" : extension));
+}
+
+fs::path entry_of(const fs::path& folder, const std::string& name) {
+    if (!fs::is_directory(folder)) throw DosError::path_not_found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (upper_case(entry.path().filename()) != name) continue;
+        if (entry.is_symlink()) throw DosError::access_denied;  // it could lead off the drive
+        return entry.path();
+    }
+    return folder / name;
+}
+
+}  // namespace
+
+std::vector<uint8_t> read_host_file(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+fs::path FileSystem::host_path(const std::string& dos_path) const {
+    const bool has_drive = dos_path.size() >= 2 && dos_path[1] == ':';
+    const auto drive = drives.find(has_drive ? toupper(dos_path[0]) : 'C');
+    if (drive == drives.end()) throw DosError::path_not_found;
+
+    std::vector<fs::path> steps = {drive->second};
+    for (size_t start = has_drive ? 2 : 0; start < dos_path.size();) {
+        const size_t end = std::min(dos_path.find_first_of("\\/", start), dos_path.size());
+        const std::string name = dos_path.substr(start, end - start);
+        if (name == "..") {
+            if (steps.size() == 1) throw DosError::path_not_found;
+            steps.pop_back();
+        } else if (!name.empty() && name != ".") {
+            steps.push_back(entry_of(steps.back(), short_name(name)));
+        }
+        start = end + 1;
+    }
+    return steps.back();
+}
+
+fs::path FileSystem::existing_path(const std::string& dos_path) const {
+    const fs::path path = host_path(dos_path);
+    if (fs::exists(path)) return path;
+    for (const auto& [name, file] : lent_) {
+        if (path == drives.at('C') / name && fs::exists(file)) return file;
+    }
+    throw DosError::file_not_found;
+}
+
+uint16_t FileSystem::open_host(const fs::path& path, int flags) {
+    if (open_files_.size() >= most_open_files) throw DosError::too_many_open_files;
+    if (fs::is_directory(path) || (write_protected && flags != O_RDONLY)) throw DosError::access_denied;
+    const int descriptor = ::open(path.c_str(), flags, 0644);
+    if (descriptor < 0) throw DosError::access_denied;
+    uint16_t handle = first_handle;
+    while (open_files_.contains(handle)) ++handle;
+    open_files_[handle] = {descriptor, path};
+    return handle;
+}
+
+uint16_t FileSystem::open(const std::string& dos_path, int access) {
+    const fs::path path = existing_path(dos_path);
+    if (access != 0 && path != host_path(dos_path)) throw DosError::access_denied;
+    return open_host(path, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
+}
+
+uint16_t FileSystem::create(const std::string& dos_path) {
+    const fs::path path = host_path(dos_path);
+    const uint64_t old_size = fs::is_regular_file(path) ? fs::file_size(path) : 0;
+    const uint16_t handle = open_host(path, O_RDWR | O_CREAT | O_TRUNC);
+    free_bytes += old_size;
+    return handle;
+}
+
+const FileSystem::OpenFile& FileSystem::file(uint16_t handle) const {
+    const auto found = open_files_.find(handle);
+    if (found == open_files_.end()) throw DosError::bad_handle;
+    return found->second;
+}
+
+void FileSystem::close(uint16_t handle) {
+    ::close(file(handle).descriptor);
+    open_files_.erase(handle);
+}
+
+void FileSystem::close_all() {
+    while (!open_files_.empty()) close(open_files_.begin()->first);
+}
+
+std::vector<uint8_t> FileSystem::read(uint16_t handle, size_t bytes) {
+    std::vector<uint8_t> data(bytes);
+    const ssize_t count = ::read(file(handle).descriptor, data.data(), bytes);
+    if (count < 0) throw DosError::access_denied;
+    data.resize(count);
+    if (on_read) on_read(file(handle).path, data);
+    return data;
+}
+
+size_t FileSystem::write(uint16_t handle, const std::vector<uint8_t>& data) {
+    const uint64_t position = seek(handle, 0, SEEK_CUR);
+    const uint64_t size = std::max<uint64_t>(position, seek(handle, 0, SEEK_END));
+    seek(handle, position, SEEK_SET);
+    const size_t fitting = std::min<uint64_t>(data.size(), size - position + free_bytes);
+    const ssize_t count = ::write(file(handle).descriptor, data.data(), fitting);
+    if (count < 0) throw DosError::access_denied;
+    free_bytes -= std::max(size, position + count) - size;
+    return count;
+}
+
+uint32_t FileSystem::seek(uint16_t handle, int32_t distance, int origin) {
+    const off_t position = lseek(file(handle).descriptor, distance, origin);
+    if (position < 0) throw DosError::access_denied;
+    return position;
+}
+
+void FileSystem::remove(const std::string& dos_path) {
+    const fs::path path = host_path(dos_path);
+    if (!fs::is_regular_file(path)) throw DosError::file_not_found;
+    if (write_protected) throw DosError::access_denied;
+    free_bytes += fs::file_size(path);
+    fs::remove(path);
+}
+
+void FileSystem::rename(const std::string& dos_path, const std::string& new_dos_path) {
+    const fs::path from = host_path(dos_path);
+    const fs::path to = host_path(new_dos_path);
+    if (!fs::is_regular_file(from)) throw DosError::file_not_found;
+    if (write_protected || fs::exists(to)) throw DosError::access_denied;
+    fs::rename(from, to);
+}
+
+}  // namespace sim

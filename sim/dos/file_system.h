@@ -1,0 +1,59 @@
+// DOS drives as host folders that no DOS path can leave. The current folder is always a drive's root.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+std::vector<uint8_t> read_host_file(const std::filesystem::path& path);
+
+class FileSystem {
+public:
+    static constexpr uint16_t first_handle = 5;
+
+    ~FileSystem() { close_all(); }
+
+    std::map<char, std::filesystem::path> drives;  // by upper-case letter
+
+    // How much more the files may grow before the disk is full.
+    uint64_t free_bytes = UINT64_MAX / 2;
+    bool write_protected = false;
+
+    // Sees what a read is about to return, and may spoil it.
+    std::function<void(const std::filesystem::path& file, std::vector<uint8_t>& data)> on_read;
+
+    // Shows a host file, for reading, in C:\ under this upper-case name unless a file there has the name.
+    void lend(const std::string& name, const std::filesystem::path& file) { lent_[name] = file; }
+
+    // Names are cut to 8.3 and match in any case; a new file gets its name in upper case. All throw DosError.
+    std::filesystem::path host_path(const std::string& dos_path) const;
+    std::filesystem::path existing_path(const std::string& dos_path) const;
+    uint16_t open(const std::string& dos_path, int access);
+    uint16_t create(const std::string& dos_path);
+    void close(uint16_t handle);
+    std::vector<uint8_t> read(uint16_t handle, size_t bytes);
+    size_t write(uint16_t handle, const std::vector<uint8_t>& data);
+    uint32_t seek(uint16_t handle, int32_t distance, int origin);
+    void remove(const std::string& dos_path);
+    void rename(const std::string& dos_path, const std::string& new_dos_path);
+    void close_all();
+
+private:
+    struct OpenFile {
+        int descriptor;
+        std::filesystem::path path;
+    };
+
+    uint16_t open_host(const std::filesystem::path& path, int flags);
+    const OpenFile& file(uint16_t handle) const;
+
+    std::map<std::string, std::filesystem::path> lent_;
+    std::map<uint16_t, OpenFile> open_files_;
+};
+
+}  // namespace sim

@@ -1,0 +1,70 @@
+#include "sim/machine/board.h"
+
+namespace sim {
+namespace {
+
+constexpr Time shared_slice = 20 * microsecond;
+
+}  // namespace
+
+Board::Board() {
+    memory.on_layout_change = [this] {
+        for (const auto& processor : processors_) processor->map_memory();
+    };
+}
+
+void Board::run_from(const Registers& start) {
+    processors_.clear();
+    for (int index = 0; index < processor_count; ++index) {
+        processors_.push_back(std::make_unique<Processor>(*this));
+        for (const auto& wire : on_new_processor) wire(processor(index), index);
+    }
+    processor(0).set_registers(start);
+    processor(0).state = Processor::State::running;
+    stopped_ = false;
+    deadline_ = clock.now() + time_limit;
+    while (!stopped_) {
+        clock.run_due_events();
+        if (take_turns()) continue;
+        clock.advance(std::min(clock.next_event(), deadline_) - clock.now());
+        if (clock.now() >= deadline_) throw RunError("hang: halted, and no interrupt comes");
+    }
+}
+
+// False when every processor sleeps.
+bool Board::take_turns() {
+    bool worked = false;
+    for (int index = 0; index < processor_count && !stopped_; ++index) {
+        if (!processor(index).has_work()) continue;
+        running_ = index;
+        if (clock.now() >= deadline_) {
+            const Registers registers = running_processor().registers();
+            check_deadline(registers.cs, registers.cs * 16 + registers.ip);
+        }
+        running_processor().run_slice(processor_count > 1 ? clock.now() + shared_slice : deadline_);
+        worked = true;
+    }
+    return worked;
+}
+
+void Board::check_deadline(uint16_t code_segment, uint64_t address) const {
+    if (clock.now() < deadline_) return;
+    throw RunError(format("hang: still running after %lu virtual seconds, at %04X:%04lX", time_limit / second,
+                          code_segment, address - code_segment * 16));
+}
+
+void Board::code_changed(uint32_t address, uint32_t bytes) {
+    for (const auto& processor : processors_) processor->forget_code(address, bytes);
+}
+
+MachineState Board::state() const {
+    MachineState state = {{"A20", memory.a20_open()}};
+    for (const auto& device : devices_) device->record_state(state);
+    return state;
+}
+
+void Board::power_cycle() {
+    for (const auto& device : devices_) device->power_cycle();
+}
+
+}  // namespace sim

@@ -1,0 +1,102 @@
+// A board: processors, memory, ports and a clock, and the devices plugged into them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "sim/machine/clock.h"
+#include "sim/machine/error.h"
+#include "sim/machine/firmware.h"
+#include "sim/machine/memory.h"
+#include "sim/machine/ports.h"
+#include "sim/machine/processor.h"
+
+namespace sim {
+
+// Named values that a program must leave as it found them.
+using MachineState = std::map<std::string, uint64_t>;
+
+// A device's constructor takes the Board and claims its ports, memory and services there.
+class Device {
+public:
+    Device() = default;
+    Device(const Device&) = delete;
+    virtual ~Device() = default;
+
+    // Adds what must be the same after a run as before it.
+    virtual void record_state(MachineState&) const {}
+
+    // Loses what the device loses when the power goes.
+    virtual void power_cycle() {}
+};
+
+class Board {
+public:
+    Board();
+
+    Clock clock;
+    Memory memory;
+    Ports ports;
+    Firmware firmware{*this};
+
+    // A run that takes longer than this in virtual time is a hang.
+    Time time_limit = 600 * second;
+
+    template <typename T, typename... Arguments>
+    T& add(Arguments&&... arguments) {
+        auto device = std::make_unique<T>(*this, std::forward<Arguments>(arguments)...);
+        T& added = *device;
+        devices_.push_back(std::move(device));
+        return added;
+    }
+
+    // The first device of that type, or a later one; find gives null where get throws.
+    template <typename T>
+    T* find(int index = 0) {
+        for (const auto& device : devices_) {
+            T* found = dynamic_cast<T*>(device.get());
+            if (found && index-- == 0) return found;
+        }
+        return nullptr;
+    }
+
+    template <typename T>
+    T& get(int index = 0) {
+        if (T* device = find<T>(index)) return *device;
+        throw RunError(std::string("the board has no ") + typeid(T).name());
+    }
+
+    // Every run gets fresh processors; these may wire them up or add hooks to their engines.
+    int processor_count = 1;
+    std::vector<std::function<void(Processor&, int index)>> on_new_processor;
+
+    // During a run, and after it until the next.
+    Processor& processor(int index) { return *processors_.at(index); }
+    int running_index() const { return running_; }
+    Processor& running_processor() { return processor(running_); }
+
+    // Starts processor 0 with these registers and runs until stop(). Throws RunError.
+    void run_from(const Registers& start);
+    void stop() { stopped_ = true; }
+
+    // Host code that puts program code into memory says so here.
+    void code_changed(uint32_t address, uint32_t bytes);
+
+    void check_deadline(uint16_t code_segment, uint64_t address) const;
+    MachineState state() const;
+    void power_cycle();
+
+private:
+    bool take_turns();
+
+    std::vector<std::unique_ptr<Device>> devices_;
+    std::vector<std::unique_ptr<Processor>> processors_;
+    int running_ = 0;
+    bool stopped_ = false;
+    Time deadline_ = never;
+};
+
+}  // namespace sim

@@ -1,0 +1,58 @@
+#include "tests/support/drive.h"
+
+#include <strings.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string unquoted(const std::string& text) {
+    return text.starts_with('"') ? text.substr(1, text.size() - 2) : text;
+}
+
+}  // namespace
+
+fs::path program_file(const std::string& name) {
+    const fs::path shipped = fs::path(BUILD_FOLDER) / "dos" / (name + ".exe");
+    return fs::exists(shipped) ? shipped : fs::path(BUILD_FOLDER) / "test-dos" / (name + ".exe");
+}
+
+Drive::Drive() {
+    std::string pattern = fs::temp_directory_path() / "drive-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+    folder_ = pattern;
+}
+
+Drive::~Drive() { fs::remove_all(folder_); }
+
+fs::path Drive::path_of(const std::string& name) const {
+    std::string dos_name = name;
+    for (char& character : dos_name) character = toupper(character);
+    return folder_ / dos_name;
+}
+
+void Drive::write(const std::string& name, const std::string& contents) const {
+    fs::create_directories(path_of(name).parent_path());
+    std::ofstream(path_of(name), std::ios::binary) << contents;
+}
+
+std::string Drive::read(const std::string& name) const {
+    std::ifstream file(path_of(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::optional<std::string> Drive::record(const std::string& key, const std::string& file) const {
+    std::optional<std::string> value;
+    std::istringstream lines(read(file));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.ends_with('\r')) line.pop_back();
+        const size_t equals = line.find(" = ");
+        if (equals == std::string::npos) continue;
+        if (strcasecmp(unquoted(line.substr(0, equals)).c_str(), key.c_str()) == 0)
+            value = unquoted(line.substr(equals + 3));
+    }
+    return value;
+}

@@ -1,0 +1,30 @@
+// A scratch folder that serves as a DOS drive.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// The built file of a program: a shipped one, or one of tests/programs/.
+std::filesystem::path program_file(const std::string& name);
+
+class Drive {
+public:
+    Drive();
+    ~Drive();
+    Drive(const Drive&) = delete;
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // Names in any case, with / between folders. Contents are raw bytes; a missing file reads as "".
+    void write(const std::string& name, const std::string& contents) const;
+    std::string read(const std::string& name) const;
+    bool has(const std::string& name) const { return std::filesystem::exists(path_of(name)); }
+    std::filesystem::path path_of(const std::string& name) const;
+
+    // The value, without its quotes, of the last record with that key (case ignored) in any section.
+    std::optional<std::string> record(const std::string& key, const std::string& file = "selfsens.cfg") const;
+
+private:
+    std::filesystem::path folder_;
+};

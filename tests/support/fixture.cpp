@@ -1,0 +1,70 @@
+#include "tests/support/fixture.h"
+
+namespace {
+
+bool contains(const RunResult& result, const std::string& text) {
+    return result.output.find(text) != std::string::npos;
+}
+
+MATCHER(PassesCleanly, "passes") {
+    return arg.exit_code == 0 && contains(arg, ": PASSED\n") && !contains(arg, ": FAILED\n") &&
+           !contains(arg, "Standard Error Code") && !contains(arg, "reported an error");
+}
+
+MATCHER_P(FailsWithCode, code, "fails with " + code) {
+    return (contains(arg, ": FAILED\n") || arg.exit_code == 0xFF) && contains(arg, "= " + code);
+}
+
+}  // namespace
+
+void PrintTo(const RunResult& result, std::ostream* out) {
+    constexpr size_t most_shown = 4000;
+    const size_t skipped = result.output.size() - std::min(result.output.size(), most_shown);
+    *out << "exit code " << result.exit_code << ", output:\n"
+         << (skipped ? "..." : "") << result.output.substr(skipped);
+}
+
+testing::Matcher<RunResult> Passes() { return PassesCleanly(); }
+
+testing::Matcher<RunResult> FailsWith(const std::string& error_code, const std::string& text) {
+    return AllOf(FailsWithCode(error_code), Prints(text));
+}
+
+testing::Matcher<RunResult> Prints(const std::string& text) {
+    return testing::Field("output", &RunResult::output, HasSubstr(text));
+}
+
+testing::Matcher<RunResult> ExitsWith(int exit_code) {
+    return testing::Field("exit code", &RunResult::exit_code, exit_code);
+}
+
+ProgramTest::ProgramTest(std::string program, Fitted fitted) : program_(std::move(program)) {
+    if (fitted == Fitted::healthy_board) sim::fit_healthy_board(pc, program_);
+    pc.dos.files.lend("KOLMU.EXE", program_file("kolmu"));
+}
+
+void ProgramTest::sample_package(const std::string& further_lines) {
+    const auto sample = sim::read_host_file(program_file(program_).replace_extension(".pkg"));
+    package(std::string(sample.begin(), sample.end()) + further_lines);
+}
+
+RunResult ProgramTest::run_program(const std::string& program, const std::string& arguments) {
+    const sim::MachineState found = pc.state();
+    RunResult result;
+    try {
+        result.exit_code = pc.run(program_file(program), arguments);
+    } catch (const sim::RunError& error) {
+        const std::string shown = testing::PrintToString(RunResult{-1, pc.console.output});
+        throw sim::RunError(program + " " + arguments + ": " + error.what() + "\n" + shown);
+    }
+    result.output = pc.console.output;
+
+    for (const auto& [name, value] : pc.state()) {
+        const uint64_t before = found.contains(name) ? found.at(name) : 0;
+        const auto covers = [&](const std::string& prefix) { return name.starts_with(prefix); };
+        if (value == before || std::ranges::any_of(allowed_changes_, covers)) continue;
+        ADD_FAILURE() << program << " " << arguments << " left \"" << name << "\" changed from "
+                      << sim::format("%lXh to %lXh", before, value);
+    }
+    return result;
+}

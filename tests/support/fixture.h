@@ -1,0 +1,53 @@
+// The fixture for tests that run a program on the simulated board.
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "sim/boards/pc.h"
+#include "tests/support/drive.h"
+
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+
+struct RunResult {
+    int exit_code;
+    std::string output;  // with "\n" line ends
+};
+
+void PrintTo(const RunResult& result, std::ostream* out);
+
+// Exit code 0, at least one test passed, and none failed or reported an error.
+testing::Matcher<RunResult> Passes();
+
+// A test failed (or the program exited with FFh), with this Standard Error Code and this text in the output.
+testing::Matcher<RunResult> FailsWith(const std::string& error_code, const std::string& text = "");
+
+testing::Matcher<RunResult> Prints(const std::string& text);
+testing::Matcher<RunResult> ExitsWith(int exit_code);
+
+class ProgramTest : public testing::Test {
+protected:
+    enum class Fitted { healthy_board, nothing };
+
+    // The program's healthy board, with the library at hand and no package.
+    explicit ProgramTest(std::string program, Fitted fitted = Fitted::healthy_board);
+
+    // Runs the program, and fails the test unless the machine is left as it was found.
+    RunResult run(const std::string& arguments = "") { return run_program(program_, arguments); }
+    RunResult run_program(const std::string& program, const std::string& arguments);
+
+    // Replaces the program's package; or uses the one that ships, with further lines behind it.
+    void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }
+    void sample_package(const std::string& further_lines = "");
+
+    // Names the entries of sim::MachineState, by their beginning, that runs are meant to change.
+    void allow_change(const std::string& prefix) { allowed_changes_.push_back(prefix); }
+
+    Drive drive;
+    sim::Pc pc{drive.folder()};
+
+private:
+    std::string program_;
+    std::vector<std::string> allowed_changes_;
+};
