@@ -49,7 +49,7 @@ bool linear_verify_inverted(uint32_t start, uint32_t end);
 uint32_t paged_read_dword(uint32_t base, uint32_t index, uint32_t page_directory);
 void paged_write_dword(uint32_t base, uint32_t index, uint32_t value, uint32_t page_directory);
 
-enum class PagedTestResult : uint8_t { passed, ascending_mismatch, descending_mismatch };
+enum class PagedTestResult { passed, ascending_mismatch, descending_mismatch };
 
 // Address in address upwards, then the complement downwards. `bytes` is a non-zero multiple of 4.
 PagedTestResult paged_memory_test(uint32_t base, uint32_t bytes, uint32_t page_directory);

@@ -1,6 +1,6 @@
 // printf formats with the widths of 16-bit DOS: a conversion takes 16 bits, or 32 with `l`.
 // There are d, i, u, x, X, c, s and f, and %lp for a FarPtr as SSSS:OOOO; flags -, +, blank and 0; width and
-// precision, also as *.
+// precision, also as *. Cast an `enum class` narrower than int first: it is passed without being widened.
 #pragma once
 
 #include <stdarg.h>

@@ -69,6 +69,11 @@ public:
         throw RunError(std::string("the board has no ") + typeid(T).name());
     }
 
+    // What CPUID function 1 gives in EAX and EDX: at first a floating-point unit, time-stamp counter, PAE and
+    // APIC.
+    uint32_t cpu_signature = 0x617;
+    uint32_t cpu_features = 0x259;
+
     // Every run gets fresh processors; these may wire them up or add hooks to their engines.
     int processor_count = 1;
     std::vector<std::function<void(Processor&, int index)>> on_new_processor;
@@ -81,6 +86,7 @@ public:
     // Starts processor 0 with these registers and runs until stop(). Throws RunError.
     void run_from(const Registers& start);
     void stop() { stopped_ = true; }
+    bool running() const { return !stopped_; }
 
     // Host code that puts program code into memory says so here.
     void code_changed(uint32_t address, uint32_t bytes);
@@ -95,7 +101,7 @@ private:
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<std::unique_ptr<Processor>> processors_;
     int running_ = 0;
-    bool stopped_ = false;
+    bool stopped_ = true;
     Time deadline_ = never;
 };
 

@@ -87,6 +87,13 @@ struct Processor::Hooks {
         self->guarded([&] { memory.write(memory.gated(base + offset), size, value); });
     }
 
+    static int identify(uc_engine* engine, Processor* self) {
+        if (get(engine, UC_X86_REG_EAX) != 1) return false;
+        set(engine, UC_X86_REG_EAX, self->board_.cpu_signature);
+        set(engine, UC_X86_REG_EDX, self->board_.cpu_features);
+        return true;
+    }
+
     static bool write_to_rom(uc_engine*, uc_mem_type, uint64_t, int, int64_t, void*) { return true; }
 };
 
@@ -101,6 +108,7 @@ Processor::Processor(Board& board) : board_(board) {
     hook(UC_HOOK_INTR, Hooks::interrupt);
     hook(UC_HOOK_INSN, Hooks::in, UC_X86_INS_IN);
     hook(UC_HOOK_INSN, Hooks::out, UC_X86_INS_OUT);
+    hook(UC_HOOK_INSN, Hooks::identify, UC_X86_INS_CPUID);
     hook(UC_HOOK_MEM_WRITE_PROT, Hooks::write_to_rom);
     check(uc_ctl_exits_enable(engine_));  // with none listed: no address ends a slice
     map_memory();

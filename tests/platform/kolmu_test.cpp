@@ -1,0 +1,92 @@
+// The stand-in library as executive, parameter store and timer.
+
+#include "tests/support/dosbox.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+class Kolmu : public ProgramTest {
+protected:
+    Kolmu() : ProgramTest("probe") {}
+};
+
+TEST_F(Kolmu, TakesTheTestsFromTheSwitchThenThePackageThenRunsSelfSenseAlone) {
+    EXPECT_EQ(run().output, "Test 0: PASSED\n");
+    package("tests = 0, 2-3");
+    EXPECT_EQ(run().output, "Test 0: PASSED\nTest 2: SKIPPED\nTest 3: SKIPPED\n");
+    EXPECT_EQ(run("/TESTS 8,8").output, "Test 8: PASSED\nTest 8: PASSED\n");
+}
+
+TEST_F(Kolmu, ReadsPackagesAndSwitches) {
+    drive.write(
+        "my.pkg",
+        "# comment\r\n\r\n  NUMBER\t= -2 # why\r\nlong=0xfffffffF\r\ntext = \" cut at eleven\"\r\n\x1A rest");
+    EXPECT_THAT(run("/tests 1 /pkg my.pkg"), Prints("65534 FFFFFFFF < cut at ele> v0\n"));
+    EXPECT_THAT(run("/v /number 0x10 /tests 1"), Prints("16 0 <none> v1\n"));
+}
+
+TEST_F(Kolmu, BadInputEndsTheRunAndNamesThePlace) {
+    const struct {
+        std::string lines, arguments, message;
+    } cases[] = {
+        {"a = 1\nno equals sign", "", "probe.pkg line 2: expected key = value"},
+        {"a = \"open", "", "probe.pkg line 1"},
+        {"a = " + std::string(300, 'x'), "", "line 1: the line is too long"},
+        {"tests = 1,,2", "", "the package's tests key: \"1,,2\""},
+        {"", "/tests 0,127", "/tests: \"0,127\""},
+        {"", "/tests /v", "/tests: \"\""},
+        {"", "/pkg ..\\x.pkg", "cannot open the package ..\\x.pkg"},
+        {"number = 1O", "/tests 1", "number: \"1O\" is not a 16-bit number"},
+        {"", "/tests 1 /number 65536", "/number: \"65536\""},
+    };
+    for (const auto& [lines, arguments, message] : cases) {
+        package(lines);
+        EXPECT_THAT(run(arguments),
+                    AllOf(Prints(message), Prints("cleanup(FF)"), ExitsWith(0xFF), Not(Prints("Test "))));
+    }
+}
+
+TEST_F(Kolmu, RecordsOverrideThePackageAtOnceAndKeepToTheirSections) {
+    package("number = 1\ntext = old");
+    drive.write("selfsens.cfg", "[probe]\r\nnumber = 2\r\n# kept\r\n[other]\r\nnumber = 3\r\n");
+    const auto recorded = Prints("65534 89ABCDEF < a \"b\" # c > v0\n");
+    EXPECT_THAT(run("/tests 0,1"), recorded);
+    EXPECT_THAT(run("/tests 1"), recorded);
+    EXPECT_THAT(run("/tests 1 /instance 1"), Prints("7 0 <old>"));
+    EXPECT_EQ(drive.read("selfsens.cfg"),
+              "[probe]\r\nNumber = 65534\r\n# kept\r\nlong = 0x89ABCDEF\r\ntext = \" a \"\"b\"\" # c \"\r\n"
+              "[other]\r\nnumber = 3\r\n[probe 1]\r\nnumber = 7\r\n");
+    EXPECT_EQ(drive.read("display.cfg"), "[probe]\r\n\"CPU #0:\" = Found\r\n");
+}
+
+TEST_F(Kolmu, AFullDiskLeavesTheOldRecordsWhole) {
+    const std::string old_records = "[other]\r\nnumber = 3\r\n";
+    drive.write("selfsens.cfg", old_records);
+    pc.dos.files.free_bytes = 30;
+    EXPECT_THAT(run(), AllOf(Prints("cannot write selfsens.cfg"), ExitsWith(0xFF)));
+    EXPECT_EQ(drive.read("selfsens.cfg"), old_records);
+    EXPECT_FALSE(drive.has("kolmu.new"));
+}
+
+TEST_F(Kolmu, WaitsEndWithInterruptsOffAndNoHookOutlivesTheProgram) {
+    pc.memory.write32(sim::SystemBios::tick_count, sim::SystemBios::ticks_per_day - 9);
+    EXPECT_THAT(run("/tests 5"), Prints("4 4\n"));  // quarters of a second
+    EXPECT_THAT(run("/tests 6"), ExitsWith(7));
+}
+
+TEST_F(Kolmu, WorksUnderDosbox) {
+    package("number = 5\r\ntests = 1,0,1");
+    drive.write("answers.txt", "y\r\ny\r\n");
+    ASSERT_TRUE(run_in_dosbox(
+        drive, {"probe", "biosscan"},
+        {"probe > records.txt", "if not errorlevel 1 echo 0 >> codes.txt", "probe /tests 6",
+         "if errorlevel 7 if not errorlevel 8 echo 7 >> codes.txt", "biosscan",
+         "probe /tests 5,4 < answers.txt > asked.txt", "if errorlevel 255 echo 255 >> codes.txt"}));
+    EXPECT_THAT(drive.read("records.txt"), AllOf(HasSubstr("5 0 <none>"), HasSubstr("65534 89ABCDEF")));
+    EXPECT_EQ(drive.record("long"), "0x89ABCDEF");
+    EXPECT_THAT(drive.read("asked.txt"), AllOf(HasSubstr("Test 5: PASSED"), HasSubstr("ABC04003")));
+    EXPECT_THAT(drive.read("codes.txt"), testing::MatchesRegex("0 *\r\n7 *\r\n255 *\r\n"));
+    EXPECT_TRUE(drive.has("bios_id.out"));
+}
+
+}  // namespace
