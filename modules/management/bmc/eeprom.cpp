@@ -6,7 +6,7 @@ constexpr uint16_t write_pause_ms = 50;
 
 struct SavedCell {
     uint8_t address;
-    uint8_t cell;
+    uint16_t cell;
     uint8_t value;
 };
 std::optional<SavedCell> saved;
@@ -24,7 +24,7 @@ bool put_back() {
     return true;
 }
 
-TestResult test_cell(uint8_t address, uint8_t cell) {
+TestResult test_cell(uint8_t address, uint16_t cell) {
     uint8_t original = 0;
     const BmcResult read = eeprom_read_byte(address, cell, original);
     if (read != BmcResult::success)
@@ -33,8 +33,7 @@ TestResult test_cell(uint8_t address, uint8_t cell) {
     const bool holds_patterns = eeprom_write_byte(address, cell, 0x55) == test_passed &&
                                 eeprom_write_byte(address, cell, 0xAA) == test_passed;
     if (put_back()) return passed_if(holds_patterns);
-    if (holds_patterns) put_back();
-    return test_failed;
+    return passed_if(holds_patterns && put_back() && eeprom_rules.second_restore_passes);
 }
 
 }  // namespace
@@ -69,12 +68,14 @@ TestResult eeprom_write_byte(uint8_t address, uint16_t cell, uint8_t value) {
 
 TestResult eeprom_test_cells(uint8_t address, uint16_t first, uint16_t last) {
     for (int cell = first; cell <= last; ++cell) {
-        if (test_cell(address, cell) != test_passed) return test_failed;
+        if (test_cell(address, cell & eeprom_rules.cell_mask) != test_passed) return test_failed;
     }
     return test_passed;
 }
 
-void eeprom_restore() {
-    if (saved) put_back();
+bool eeprom_dirty() { return saved.has_value(); }
+
+void eeprom_restore(int writes) {
+    while (saved && writes-- > 0) put_back();
     saved.reset();
 }

@@ -18,6 +18,10 @@ struct EepromRules {
     uint8_t read_pause_ms;
     // Reports a write that never read back right.
     TestResult (*report_failure)(const EepromWrite& write);
+    // The address bits that eeprom_test_cells sends.
+    uint16_t cell_mask = 0xFF;
+    // Whether it passes a cell whose byte went back only at the second write.
+    bool second_restore_passes = false;
 };
 
 // Each module that uses these routines defines this.
@@ -31,8 +35,9 @@ BmcResult eeprom_read_byte(uint8_t address, uint16_t cell, uint8_t& value);
 // Writes until the byte reads back, and reports when it never does.
 TestResult eeprom_write_byte(uint8_t address, uint16_t cell, uint8_t value);
 
-// Writes 55h and AAh to each cell from `first` to `last` of the first 256, and puts its byte back.
+// Writes 55h and AAh to each cell from `first` to `last`, and puts its byte back.
 TestResult eeprom_test_cells(uint8_t address, uint16_t first, uint16_t last);
 
-// For `cleanup`: writes back the byte that eeprom_test_cells has not put back yet, if there is one.
-void eeprom_restore();
+// For `cleanup`: whether eeprom_test_cells has a byte left to put back, and putting it back.
+bool eeprom_dirty();
+void eeprom_restore(int writes = 1);

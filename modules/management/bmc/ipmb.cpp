@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "modules/management/controller/checksum.h"
+
 namespace {
 
 constexpr uint8_t requester_lun = 2;
@@ -28,12 +30,6 @@ bool IpmbReply::is_stale(const IpmbRequest& request) const {
 }
 
 Bytes IpmbReply::data() const { return bytes.subspan(data_field, bytes.size() - empty_frame_length); }
-
-uint8_t i2c_checksum(Bytes bytes) {
-    uint8_t checksum = 0;
-    for (const uint8_t byte : bytes) checksum -= byte;
-    return checksum;
-}
 
 IpmbFrame bmc_build_request(const IpmbRequest& request, Bytes data) {
     data = data.first(std::min(data.size(), ipmb_longest_request_data));

@@ -48,9 +48,6 @@ enum class ParseResult : uint8_t {
     too_short = 5
 };
 
-// The byte that makes the sum of `bytes` zero.
-uint8_t i2c_checksum(Bytes bytes);
-
 IpmbFrame bmc_build_request(const IpmbRequest& request, Bytes data);
 
 // A reply with fewer than `data_bytes` of data is too short.

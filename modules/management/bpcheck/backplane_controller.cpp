@@ -56,8 +56,9 @@ I2cResult request_device_id(std::span<const uint8_t> frame, DeviceId& device) {
     if (result.ok()) result = oem_parse_reply(reply.frame(), oem_get_device_id, data);
     if (!result.ok()) return result;
     device = DeviceId::from(data.data());
-    trace("Device Type:\t0x%x\nDevice Revision:\t0x%x\nFirmware Revision 1:\t0x%x\nFirmware Revision 2:\t0x%x\n",
-          device.id, device.revision, device.firmware_high, device.firmware_low);
+    trace(
+        "Device Type:\t0x%x\nDevice Revision:\t0x%x\nFirmware Revision 1:\t0x%x\nFirmware Revision 2:\t0x%x\n",
+        device.id, device.revision, device.firmware_high, device.firmware_low);
     return result;
 }
 
@@ -118,7 +119,8 @@ bool bp_enter_firmware_mode(uint8_t address) {
 
 bool bp_leave_mode(std::span<const uint8_t> data) {
     if (mode == Mode::normal) return true;
-    const bool left = mode != Mode::firmware_transfer || bp_send_command(mode_address, oem_leave_firmware_mode, data);
+    const bool left =
+        mode != Mode::firmware_transfer || bp_send_command(mode_address, oem_leave_firmware_mode, data);
     const bool reset = bp_send_command(mode_address, oem_cold_reset);
     mode = Mode::normal;
     return left && reset;
@@ -127,7 +129,8 @@ bool bp_leave_mode(std::span<const uint8_t> data) {
 BootRevision bp_read_boot_revision(uint8_t address, std::span<const uint8_t> leave_data) {
     BootRevision boot;
     DeviceId device;
-    if (bp_enter_firmware_mode(address) && bp_get_device_id(address, device).ok()) boot.value = device.firmware();
+    if (bp_enter_firmware_mode(address) && bp_get_device_id(address, device).ok())
+        boot.value = device.firmware();
     boot.mode_left = bp_leave_mode(leave_data);
     return boot;
 }

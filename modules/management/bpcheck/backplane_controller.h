@@ -10,7 +10,7 @@ constexpr int bp_drive_record_size = 4;
 constexpr OemCommand bp_get_counts = {0xE622, slots_byte + 1};
 constexpr OemCommand bp_get_supplies = {0xE623, supply_count};
 constexpr OemCommand bp_get_scsi_ids = {0xE624, bp_slot_count};
-constexpr OemCommand bp_get_drives = {0xE625, bp_slot_count * bp_drive_record_size};
+constexpr OemCommand bp_get_drives = {0xE625, bp_slot_count* bp_drive_record_size};
 constexpr OemCommand bp_self_test = {0xE6AC, 1};
 constexpr OemCommand bp_firmware_checksum = {0xE803, 2};
 

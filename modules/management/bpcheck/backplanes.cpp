@@ -17,8 +17,12 @@ constexpr uint8_t supply_test = 9;
 constexpr Backplane& primary = backplanes[0];
 constexpr Backplane& secondary = backplanes[1];
 
-ShortText present_key(const Backplane& backplane) { return ShortText("SCSI%d_BACKPLANE_PRESENT", backplane.number); }
-ShortText address_key(const Backplane& backplane) { return ShortText("SCSI%d_I2C_ADDRESS", backplane.number); }
+ShortText present_key(const Backplane& backplane) {
+    return ShortText("SCSI%d_BACKPLANE_PRESENT", backplane.number);
+}
+ShortText address_key(const Backplane& backplane) {
+    return ShortText("SCSI%d_I2C_ADDRESS", backplane.number);
+}
 
 bool detect(Backplane& backplane) {
     DeviceId device;
@@ -44,7 +48,8 @@ int list_index(const Backplane& backplane) { return primary.present ? backplane.
 // `listed` is the revision that the list has already, if any.
 std::optional<uint16_t> sense_boot_revision(const Backplane& backplane, std::optional<uint16_t> listed) {
     const std::optional<uint16_t> boot = bp_read_boot_revision(backplane.address, fw_guard_word()).value;
-    if (boot && boot != listed) record_number(listed ? "HS_BOOT_ALLOWED_01" : "HS_BOOT_ALLOWED_00", *boot, "%04X");
+    if (boot && boot != listed)
+        record_number(listed ? "HS_BOOT_ALLOWED_01" : "HS_BOOT_ALLOWED_00", *boot, "%04X");
     return boot;
 }
 

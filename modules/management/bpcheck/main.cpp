@@ -47,7 +47,8 @@ TestResult check_scsi_ids() {
     for (int slot = 0; slot < bp_slot_count; ++slot) {
         uint16_t expected;
         if (!require_int(ShortText("scsi%d_id_%02d", under_test->number, slot), expected)) return test_failed;
-        if (judge_scsi_id(under_test->address, slot, expected, bp_reply_data[slot]) != test_passed) return test_failed;
+        if (judge_scsi_id(under_test->address, slot, expected, bp_reply_data[slot]) != test_passed)
+            return test_failed;
     }
     return test_passed;
 }
@@ -87,8 +88,10 @@ TestResult check_drives() {
     const int number = under_test->number;
     for (int slot = 0; slot < bp_slot_count; ++slot) {
         bool expected;
-        if (!require_yes_no(ShortText("scsi%d_drive%01d_present", number, slot), expected)) return test_failed;
-        if (judge_drive('0' + number, slot, expected, bp_drive_present(slot)) != test_passed) return test_failed;
+        if (!require_yes_no(ShortText("scsi%d_drive%01d_present", number, slot), expected))
+            return test_failed;
+        if (judge_drive('0' + number, slot, expected, bp_drive_present(slot)) != test_passed)
+            return test_failed;
     }
     return test_passed;
 }
@@ -109,7 +112,9 @@ TestResult check_fault_leds() {
 
 TestResult check_boot_revision() {
     static constexpr AllowedListCheck check = {{"hs_boot_allowed_%02d", "hs_boot_not_allowed_%02d"},
-                                               Error::both_lists, Error::boot_not_allowed, Error::boot_not_listed};
+                                               Error::both_lists,
+                                               Error::boot_not_allowed,
+                                               Error::boot_not_listed};
     const AllowedList list = load_allowed_list(check);
     uint16_t revision = 0;
     // A controller that is slow to change modes still answers with the revision of its operational firmware.
@@ -136,10 +141,12 @@ TestResult show_any_device() {
 
 TestResult check_firmware_checksum() {
     FirmwareRange range;
-    if (!require_int("CHECKSUM_START_ADDRESS", range.start) || !require_int("CHECKSUM_END_ADDRESS", range.end))
+    if (!require_int("CHECKSUM_START_ADDRESS", range.start) ||
+        !require_int("CHECKSUM_END_ADDRESS", range.end))
         return test_failed;
     if (!send(oem_cold_reset)) return test_failed;
-    const bool read = bp_enter_firmware_mode(under_test->address) && send(bp_firmware_checksum, bytes_of(range));
+    const bool read =
+        bp_enter_firmware_mode(under_test->address) && send(bp_firmware_checksum, bytes_of(range));
     const uint16_t checksum = word_low_first(bp_reply_data);
     uint16_t expected;
     if (!bp_leave_mode() || !read || !require_int("HS_FIRMWARE_CHECKSUM", expected)) return test_failed;

@@ -1,10 +1,10 @@
 #include "modules/management/fpcheck/buttons.h"
 
-#include "modules/management/controller/nmi_hook.h"
 #include "modules/management/fpcheck/messages.h"
 #include "modules/management/fpcheck/panel_controller.h"
 #include "modules/management/fpcheck/secure_mode.h"
 #include "modules/management/front_panel/operator_actions.h"
+#include "modules/management/nmi/nmi_hook.h"
 
 namespace {
 
@@ -19,15 +19,24 @@ struct Button {
     const char* release_line;
 };
 
-constexpr Button power_button = {"POWER", chassis_power_button, "POWER_BUTTON_MSG",
+constexpr Button power_button = {"POWER",
+                                 chassis_power_button,
+                                 "POWER_BUTTON_MSG",
                                  "The POWER button is the FIRST button from the LEFT",
-                                 "POWER button press is detected.\n", "POWER button release is detected\n"};
-constexpr Button reset_button = {"RESET", chassis_reset_button, "RESET_BUTTON_MSG",
+                                 "POWER button press is detected.\n",
+                                 "POWER button release is detected\n"};
+constexpr Button reset_button = {"RESET",
+                                 chassis_reset_button,
+                                 "RESET_BUTTON_MSG",
                                  "The RESET button is the SECOND button from the LEFT",
-                                 "RESET button press is detected\n", "RESET button release is detected\n"};
-constexpr Button nmi_button = {"NMI", chassis_nmi_button, "NMI_BUTTON_MSG",
+                                 "RESET button press is detected\n",
+                                 "RESET button release is detected\n"};
+constexpr Button nmi_button = {"NMI",
+                               chassis_nmi_button,
+                               "NMI_BUTTON_MSG",
                                "The NMI button is the THIRD button from the LEFT",
-                               "NMI button was pressed and generated a NMI.\n", "NMI button release detected.\n"};
+                               "NMI button was pressed and generated a NMI.\n",
+                               "NMI button release detected.\n"};
 
 // The buttons and switches as last read.
 uint8_t contacts;
@@ -99,9 +108,10 @@ TestResult check_nmi_button() {
     show_hint(nmi_button);
     Sighting sighting = watch_nmi_press();
     if (sighting == Sighting::read_failed) return test_failed;
-    TestResult result = sighting == Sighting::seen && !nmi_seen
-                            ? report_test_error(Error::no_nmi_from_button)
-                            : judge_button(nmi_button, sighting, PanelError::press_not_seen, nmi_button.press_line);
+    TestResult result =
+        sighting == Sighting::seen && !nmi_seen
+            ? report_test_error(Error::no_nmi_from_button)
+            : judge_button(nmi_button, sighting, PanelError::press_not_seen, nmi_button.press_line);
 
     sighting = watch_release(nmi_button);
     if (sighting == Sighting::read_failed) return test_failed;
@@ -125,7 +135,8 @@ TestResult fp_switch_test(ChassisSwitch number, SwitchMode mode) {
         }
         if (sighting == Sighting::read_failed) return test_failed;
         if (sighting == Sighting::not_seen)
-            result = report_test_error(closed ? PanelError::switch_open : PanelError::switch_closed, label.text());
+            result =
+                report_test_error(closed ? PanelError::switch_open : PanelError::switch_closed, label.text());
     }
     return result;
 }

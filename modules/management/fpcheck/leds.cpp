@@ -18,12 +18,27 @@ struct FaultLed {
     const char* question;
 };
 
-constexpr FaultLed power_led = {"Power Fault", fp_power_led_on, fp_power_led_off, chassis_power_fault_led, true,
-                                "POWER_FAILURE_LED_MSG", "IS THE POWER FAILURE LED ON"};
-constexpr FaultLed cooling_led = {"Cooling Fault", fp_cooling_led_on, fp_cooling_led_off, chassis_cooling_fault_led,
-                                  false, "COOLING_FAILURE_LED_MSG", "IS THE COOLING FAILURE LED ON"};
-constexpr FaultLed drive_led = {"Drive Fault", fp_drive_led_on, fp_drive_led_off, chassis_drive_fault_led, true,
-                                "DRIVE_FAILURE_LED_MSG", "IS THE DRIVE FAILURE LED ON"};
+constexpr FaultLed power_led = {"Power Fault",
+                                fp_power_led_on,
+                                fp_power_led_off,
+                                chassis_power_fault_led,
+                                true,
+                                "POWER_FAILURE_LED_MSG",
+                                "IS THE POWER FAILURE LED ON"};
+constexpr FaultLed cooling_led = {"Cooling Fault",
+                                  fp_cooling_led_on,
+                                  fp_cooling_led_off,
+                                  chassis_cooling_fault_led,
+                                  false,
+                                  "COOLING_FAILURE_LED_MSG",
+                                  "IS THE COOLING FAILURE LED ON"};
+constexpr FaultLed drive_led = {"Drive Fault",
+                                fp_drive_led_on,
+                                fp_drive_led_off,
+                                chassis_drive_fault_led,
+                                true,
+                                "DRIVE_FAILURE_LED_MSG",
+                                "IS THE DRIVE FAILURE LED ON"};
 constexpr const FaultLed* all_leds[] = {&power_led, &drive_led, &cooling_led};
 
 bool leds_dirty;

@@ -1,7 +1,6 @@
 // fpcheck: tests the Fenwo front panel, directly on the I2C bus.
 
 #include "common/parameters.h"
-#include "modules/management/controller/nmi_hook.h"
 #include "modules/management/fpcheck/buttons.h"
 #include "modules/management/fpcheck/leds.h"
 #include "modules/management/fpcheck/messages.h"
@@ -9,6 +8,7 @@
 #include "modules/management/fpcheck/secure_mode.h"
 #include "modules/management/front_panel/checks.h"
 #include "modules/management/front_panel/operator_actions.h"
+#include "modules/management/nmi/nmi_hook.h"
 #include "modules/management/pcf8584/panel_bus.h"
 #include "runtime/poll.h"
 
@@ -73,7 +73,8 @@ TestResult fp_list_test() {
 
 TestResult show_any_device() {
     uint16_t address;
-    if (!kolmu_param_int("I2C_ADDR", address)) return report_test_error(PanelError::missing_parameter, "I2C_ADDR");
+    if (!kolmu_param_int("I2C_ADDR", address))
+        return report_test_error(PanelError::missing_parameter, "I2C_ADDR");
     const std::optional<DeviceId> device = fp_get_device_id(address);
     if (!device) return test_failed;
     kolmu_print(MSG_DETAIL, "\nid = %x\tver = %x\nfirm1 = %x\tfirm2 = %x\n", device->id, device->revision,

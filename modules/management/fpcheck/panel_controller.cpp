@@ -60,14 +60,16 @@ I2cResult request_device_id(uint8_t address, DeviceId& device, const Persistence
     std::span<const uint8_t> data;
     const I2cResult result = exchange(address, oem_get_device_id, {}, persistence, data);
     device = result.ok() ? DeviceId::from(data.data()) : DeviceId{};
-    trace("Devise Type:\t0x%x\nDevise Revision:\t0x%x\nFirmware Revision 1:\t0x%x\nFirmware Revision 2:\t0x%x\n",
-          device.id, device.revision, device.firmware_high, device.firmware_low);
+    trace(
+        "Devise Type:\t0x%x\nDevise Revision:\t0x%x\nFirmware Revision 1:\t0x%x\nFirmware Revision 2:\t0x%x\n",
+        device.id, device.revision, device.firmware_high, device.firmware_low);
     return result;
 }
 
 TestResult report_failure(I2cResult result, OemCommand command, uint8_t address) {
     if (result.ok()) return test_passed;
-    return report_test_error(PanelError::message_failed, result.stage_text(), command.word, address, result.code);
+    return report_test_error(PanelError::message_failed, result.stage_text(), command.word, address,
+                             result.code);
 }
 
 }  // namespace
@@ -89,4 +91,6 @@ std::optional<DeviceId> fp_get_device_id(uint8_t address) {
     return device;
 }
 
-I2cResult fp_probe(uint8_t address, DeviceId& device) { return request_device_id(address, device, for_probe); }
+I2cResult fp_probe(uint8_t address, DeviceId& device) {
+    return request_device_id(address, device, for_probe);
+}

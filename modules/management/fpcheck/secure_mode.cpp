@@ -26,7 +26,8 @@ void write_gpio(uint16_t value) { pcibios_write_word(pelo_location, pelo_gpio_re
 bool tell_kbc(uint8_t command) { return kbc_command(command) && kbc_write_data(kbc_secure_pin); }
 
 bool pelo_find() {
-    if (!pcibios_find_device(settings::chipset_vendor_id, settings::pelo_device_id, 0, pelo_location)) return false;
+    if (!pcibios_find_device(settings::chipset_vendor_id, settings::pelo_device_id, 0, pelo_location))
+        return false;
     kolmu_delay(2);
     return pcibios_read_word(pelo_location, pci_vendor_id_register) == settings::chipset_vendor_id &&
            pcibios_read_word(pelo_location, pci_device_id_register) == settings::pelo_device_id;

@@ -26,7 +26,9 @@ bool require_int(const char* key, uint16_t& value, Radix radix) {
     return required(key, kolmu_param_int(key, value, radix));
 }
 
-bool require_text(const char* key, std::span<char> value) { return required(key, kolmu_param_string(key, value)); }
+bool require_text(const char* key, std::span<char> value) {
+    return required(key, kolmu_param_string(key, value));
+}
 
 bool require_yes_no(const char* key, bool& yes) {
     const std::optional<bool> value = param_is_exactly_yes(key);
@@ -41,20 +43,27 @@ bool require_supply_status(int supply, uint8_t& status) {
     return found;
 }
 
-const IdentityCheck hs_id_check = {
-    IdentityCheck::Field::id,
-    {{"hs_id_allowed_%02d", "hs_id_not_allowed_%02d"}, Error::both_lists, Error::id_not_allowed,
-     Error::id_not_listed, " = %02XH\n", "Actual Hot-Swap Backplane ID = %02XH\n"}};
+const IdentityCheck hs_id_check = {IdentityCheck::Field::id,
+                                   {{"hs_id_allowed_%02d", "hs_id_not_allowed_%02d"},
+                                    Error::both_lists,
+                                    Error::id_not_allowed,
+                                    Error::id_not_listed,
+                                    " = %02XH\n",
+                                    "Actual Hot-Swap Backplane ID = %02XH\n"}};
 
-const IdentityCheck hs_firmware_check = {
-    IdentityCheck::Field::firmware,
-    {{"hs_firmware_allowed_%02d", "hs_firmware_not_allowed_%02d"}, Error::both_lists, Error::firmware_not_allowed,
-     Error::firmware_not_listed, " = %04XH\n"}};
+const IdentityCheck hs_firmware_check = {IdentityCheck::Field::firmware,
+                                         {{"hs_firmware_allowed_%02d", "hs_firmware_not_allowed_%02d"},
+                                          Error::both_lists,
+                                          Error::firmware_not_allowed,
+                                          Error::firmware_not_listed,
+                                          " = %04XH\n"}};
 
-const IdentityCheck hs_revision_check = {
-    IdentityCheck::Field::revision,
-    {{"hs_chip_rev_allowed_%02d", "hs_chip_rev_not_allowed_%02d"}, Error::both_lists, Error::revision_not_allowed,
-     Error::revision_not_listed, " = %02XH\n"}};
+const IdentityCheck hs_revision_check = {IdentityCheck::Field::revision,
+                                         {{"hs_chip_rev_allowed_%02d", "hs_chip_rev_not_allowed_%02d"},
+                                          Error::both_lists,
+                                          Error::revision_not_allowed,
+                                          Error::revision_not_listed,
+                                          " = %02XH\n"}};
 
 TestResult judge_scsi_id(uint8_t address, int slot, uint16_t expected, uint8_t actual) {
     if (expected == actual) return test_passed;
@@ -63,7 +72,8 @@ TestResult judge_scsi_id(uint8_t address, int slot, uint16_t expected, uint8_t a
 
 TestResult judge_supply(int supply, uint8_t expected, uint8_t actual, const char* actual_text) {
     if (expected == actual) return test_passed;
-    return report_test_error(Error::wrong_supply_status, supply, presence_text(expected == supply_on), actual_text);
+    return report_test_error(Error::wrong_supply_status, supply, presence_text(expected == supply_on),
+                             actual_text);
 }
 
 TestResult judge_drive(char backplane, int slot, bool expected, bool present) {

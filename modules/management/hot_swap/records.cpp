@@ -9,7 +9,8 @@ void record_number(const char* key, uint16_t value, const char* display_format) 
 }
 
 void record_presence(const char* key, bool present) {
-    for (const char* file : {selfsense_file, display_file}) kolmu_write_string(file, key, present ? "YES" : "NO");
+    for (const char* file : {selfsense_file, display_file})
+        kolmu_write_string(file, key, present ? "YES" : "NO");
 }
 
 void record_supplies(const uint8_t* statuses) {
