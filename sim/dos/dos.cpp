@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint16_t dos_owner = 8;
 constexpr uint16_t psp_paragraphs = 0x10;
+constexpr uint16_t page_paragraphs = 0x100;
 constexpr uint32_t psp_memory_end = 0x02, psp_saved_vectors = 0x0A, psp_parent = 0x16, psp_environment = 0x2C;
 constexpr uint32_t psp_command_tail = 0x80;
 constexpr size_t longest_command_tail = 126;
@@ -144,7 +145,10 @@ uint8_t Dos::run(const std::filesystem::path& program, const std::string& argume
     std::ranges::transform(name, name.begin(), toupper);
 
     const uint16_t environment = copy_environment("C:\\" + name);
-    const size_t paragraphs = psp_paragraphs + (image_of(file).size() + 15) / 16 + mz(file, mz_least_extra);
+    // The emulator is many times slower at writing to a page that holds code, so a spare page keeps the
+    // library, which is loaded next, away from the program's stack.
+    const size_t paragraphs =
+        psp_paragraphs + (image_of(file).size() + 15) / 16 + mz(file, mz_least_extra) + page_paragraphs;
     psp_ = arena.allocate(paragraphs, Arena::owned_by_itself);
     arena.set_owner(environment, psp_);
     fill_psp(psp_, environment, root_psp_, arguments);
