@@ -4,6 +4,7 @@ namespace sim {
 namespace {
 
 constexpr Time shared_slice = 20 * microsecond;
+constexpr Time lone_slice = 10 * millisecond;
 
 }  // namespace
 
@@ -13,14 +14,23 @@ Board::Board() {
     };
 }
 
-void Board::run_from(const Registers& start) {
+void Board::fit_new_processors() {
     processors_.clear();
+    running_ = 0;
     for (int index = 0; index < processor_count; ++index) {
         processors_.push_back(std::make_unique<Processor>(*this));
         for (const auto& wire : on_new_processor) wire(processor(index), index);
     }
-    processor(0).set_registers(start);
-    processor(0).state = Processor::State::running;
+}
+
+void Board::run_from(const Registers& start) {
+    if (processor_count == 1 || processors_.empty()) {
+        fit_new_processors();
+    } else {
+        code_changed(0, Memory::base_memory_end);
+    }
+    running_processor().set_registers(start);
+    running_processor().state = Processor::State::running;
     stopped_ = false;
     deadline_ = clock.now() + time_limit;
     while (!stopped_) {
@@ -41,10 +51,20 @@ bool Board::take_turns() {
             const Registers registers = running_processor().registers();
             check_deadline(registers.cs, registers.cs * 16 + registers.ip);
         }
-        running_processor().run_slice(processor_count > 1 ? clock.now() + shared_slice : deadline_);
+        running_processor().run_slice(end_of_turn());
         worked = true;
     }
     return worked;
+}
+
+Time Board::end_of_turn() const {
+    if (processor_count == 1) return deadline_;
+    const auto busy = std::ranges::count_if(processors_, &Processor::has_work);
+    return clock.now() + (busy > 1 ? shared_slice : lone_slice);
+}
+
+void Board::end_turn() {
+    if (running()) running_processor().end_slice();
 }
 
 void Board::check_deadline(uint16_t code_segment, uint64_t address) const {
@@ -64,6 +84,7 @@ MachineState Board::state() const {
 }
 
 void Board::power_cycle() {
+    if (!running()) processors_.clear();
     for (const auto& device : devices_) device->power_cycle();
 }
 

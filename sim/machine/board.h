@@ -74,7 +74,8 @@ public:
     uint32_t cpu_signature = 0x617;
     uint32_t cpu_features = 0x259;
 
-    // Every run gets fresh processors; these may wire them up or add hooks to their engines.
+    // A lone processor is new for every run. Several last until the power goes, since a program may leave the
+    // others waiting and DOS on any of them. These may wire new ones up or add hooks to their engines.
     int processor_count = 1;
     std::vector<std::function<void(Processor&, int index)>> on_new_processor;
 
@@ -83,10 +84,13 @@ public:
     int running_index() const { return running_; }
     Processor& running_processor() { return processor(running_); }
 
-    // Starts processor 0 with these registers and runs until stop(). Throws RunError.
+    // Starts the processor that ran DOS last with these registers and runs until stop(). Throws RunError.
     void run_from(const Registers& start);
     void stop() { stopped_ = true; }
     bool running() const { return !stopped_; }
+
+    // Whoever gives another processor work says so here, and it gets its turn at once.
+    void end_turn();
 
     // Host code that puts program code into memory says so here.
     void code_changed(uint32_t address, uint32_t bytes);
@@ -96,7 +100,9 @@ public:
     void power_cycle();
 
 private:
+    void fit_new_processors();
     bool take_turns();
+    Time end_of_turn() const;
 
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<std::unique_ptr<Processor>> processors_;

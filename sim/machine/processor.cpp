@@ -257,6 +257,11 @@ void Processor::take_software_interrupt(uint8_t vector) {
     if (!board_.firmware.serve_trap(*this, behind.linear())) enter_interrupt(vector);
 }
 
+void Processor::end_slice() {
+    slice_end_ = 0;
+    board_.clock.ring();
+}
+
 void Processor::run_slice(Time end) {
     state = State::running;
     take_pending_interrupt();

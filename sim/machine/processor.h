@@ -66,6 +66,7 @@ public:
 
     // Runs until `end`, a HLT, a software interrupt or a pending interrupt.
     void run_slice(Time end);
+    void end_slice();
 
     void map_memory();
     void forget_code(uint32_t address, uint32_t bytes);
