@@ -51,3 +51,5 @@ void cache_restore() {
     if (pending_restore) call_cache_service(*pending_restore);
     pending_restore.reset();
 }
+
+void cache_keep() { pending_restore.reset(); }

@@ -12,5 +12,8 @@ void cache_disable();
 // Puts the noted state back, once.
 void cache_restore();
 
+// Forgets the noted state: the present one is meant to outlast the program.
+void cache_keep();
+
 // The processor's own write-back and invalidate.
 inline void flush_processor_cache() { asm volatile("wbinvd" ::: "memory"); }

@@ -12,6 +12,7 @@ enum DosFunction : uint16_t {
     dos_get_time = 0x2C00,
     dos_set_time = 0x2D00,
     dos_get_vector = 0x3500,
+    dos_get_free_space = 0x3600,
     dos_create = 0x3C00,
     dos_open = 0x3D00,
     dos_close = 0x3E00,

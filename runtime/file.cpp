@@ -148,6 +148,13 @@ bool rename_file(const char* path, const char* new_path) {
     return call_dos(registers);
 }
 
+uint32_t free_disk_space() {
+    constexpr uint16_t invalid_drive = 0xFFFF;
+    Registers registers(dos_get_free_space);
+    call_dos(registers);
+    return registers.ax == invalid_drive ? 0 : uint32_t{registers.ax} * registers.cx * registers.bx;
+}
+
 const char* file_name_of(const char* path) {
     const char* name = path;
     for (; *path != '\0'; ++path) {

@@ -92,6 +92,9 @@ bool file_exists(const char* path);
 bool delete_file(const char* path);
 bool rename_file(const char* path, const char* new_path);
 
+// The bytes free on the current drive; 0 when DOS cannot tell.
+uint32_t free_disk_space();
+
 // The part of a path behind its drive and folders.
 const char* file_name_of(const char* path);
 

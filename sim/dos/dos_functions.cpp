@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint64_t hundredths_per_day = 24 * 60 * 60 * 100;
 constexpr uint16_t standard_error = 2;
+constexpr uint16_t sector_bytes = 512, sectors_per_cluster = 8, clusters = 65000;
 
 bool is_console(uint16_t handle) { return handle < FileSystem::first_handle; }
 
@@ -40,6 +41,12 @@ bool Dos::serve_without_status(Call& call) {
         case 0x35:
             call.bx = memory_.read16(call.al * 4);
             call.es = memory_.read16(call.al * 4 + 2);
+            break;
+        case 0x36:
+            call.ax = sectors_per_cluster;
+            call.cx = sector_bytes;
+            call.bx = std::min<uint64_t>(files.free_bytes / (sectors_per_cluster * sector_bytes), clusters);
+            call.dx = clusters;
             break;
         case 0x4C: terminate(call); break;
         case 0x51:

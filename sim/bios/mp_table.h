@@ -1,0 +1,29 @@
+// The MP floating pointer and configuration table in the BIOS ROM.
+#pragma once
+
+#include "sim/machine/board.h"
+
+namespace sim {
+
+class MpTable : public Device {
+public:
+    // Describes the board's processors and I/O APICs, so add those first.
+    explicit MpTable(Board& board);
+
+    std::vector<uint8_t> processor_ids;
+    std::vector<uint32_t> io_apic_addresses;
+    uint8_t default_configuration = 0;  // any other value stands in place of a table
+
+    // Writes the fields above into the ROM.
+    void publish();
+
+    uint32_t pointer_address() const { return address_; }
+
+private:
+    std::vector<uint8_t> table() const;
+
+    Memory& memory_;
+    uint32_t address_;
+};
+
+}  // namespace sim

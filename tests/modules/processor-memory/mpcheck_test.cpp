@@ -1,0 +1,396 @@
+#include "sim/bios/mp_table.h"
+#include "sim/devices/io_apic.h"
+#include "sim/devices/periodic_interrupt.h"
+#include "sim/devices/stale_cache_line.h"
+#include "sim/devices/wake_up_registers.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using sim::LocalApic;
+using testing::Contains;
+using testing::ElementsAre;
+
+constexpr uint32_t buffer_size = 58673;
+constexpr uint32_t test_base = 0x110400;
+constexpr uint32_t second_buffer_line = 0x120000;
+constexpr size_t vector_file_size = 37008;
+constexpr uint8_t command_passed_code = 0x08;
+constexpr uint32_t delivery_mode = 0x700, init = 0x500, startup = 0x600;
+
+size_t count_of(const std::string& text, const RunResult& result) {
+    size_t count = 0;
+    for (size_t at = 0; (at = result.output.find(text, at)) != std::string::npos; ++at) ++count;
+    return count;
+}
+
+class Mpcheck : public ProgramTest {
+protected:
+    Mpcheck() : ProgramTest("mpcheck") {
+        allow_change("vector 60h");  // the halt loop
+        settings("");
+        limit_xms(0x41000);
+        bus.on_command = [this](uint32_t command) { sent.push_back(command & delivery_mode); };
+    }
+
+    void settings(const std::string& lines) {
+        package("target_proc = 1\ntest_patterns = 1\nINIT_IPI_TIMEOUT = 0\n" + lines);
+    }
+
+    void limit_xms(uint32_t bytes) { pc.xms.pool_end = 0x110000 + bytes; }
+
+    // The target stops dead as it sends that progress code for the nth time.
+    void freeze_target_at(uint8_t code, int nth) {
+        pc.ports.on_write = [=, this](uint16_t port, uint32_t value) mutable {
+            if (port == 0x80 && value == code && pc.running_index() == 1 && --nth == 0) bus.freeze(1);
+        };
+    }
+
+    // Gets long time-outs over with.
+    void speed_up_time() { pc.clock.port_time = 100 * sim::microsecond; }
+
+    sim::ApicBus& bus = pc.get<sim::ApicBus>();
+    LocalApic& current = bus.apics[0];
+    LocalApic& target = bus.apics[1];
+    sim::MpTable& table = pc.get<sim::MpTable>();
+    std::vector<uint32_t> sent;
+};
+
+TEST_F(Mpcheck, SelfSenseRecordsTheProcessorsAndEndsTheRun) {
+    settings("toggle_select = 0");
+    const RunResult result = run("/tests 0,1");
+    EXPECT_THAT(result, AllOf(ExitsWith(0), Not(Prints("Test"))));
+    EXPECT_EQ(drive.record("number_of_procs"), "0x4");
+    EXPECT_EQ(drive.record("CPU SMP #1:", "display.cfg"), "Present");
+    EXPECT_THAT(run("/tests 42"), AllOf(Passes(), Prints(" 4 Processors present, 4 Processors expected \n")));
+
+    table.processor_ids = {0};
+    table.publish();
+    EXPECT_THAT(run("/tests 42"), FailsWith("03D2A023", "EXP = 4 REC = 1\n"));
+    EXPECT_THAT(run("/tests 0"), ExitsWith(0xFF));
+}
+
+TEST_F(Mpcheck, SelfSensePassesAnAbsentTargetOnlyWhenToggling) {
+    for (const auto& [line, exit_code] :
+         {std::pair{"toggle_select = 1", 0}, {"toggle_select = 0", 0xFF}, {"", 0xFF}}) {
+        package(std::string("target_proc = 5\n") + line);
+        EXPECT_THAT(run("/tests 0"), ExitsWith(exit_code)) << line;
+    }
+    EXPECT_FALSE(drive.has("display.cfg"));
+}
+
+TEST_F(Mpcheck, ReadsEitherFormOfTableAndSkipsABadChecksum) {
+    EXPECT_THAT(
+        run("/tests 1 /v"),
+        AllOf(
+            Prints(
+                "apic entry id found = 2\nbus entry\nio apic entry\nfirst io apic found at address fec00000\n"
+                "io apic entry\nsecond io apic found at address fec01000\nio interrupt entry\n"
+                "local interrupt entry\n"),
+            Prints("Current processor #0 APIC ID #0 Target processor #1 APIC ID #3\n")));
+
+    pc.memory.write_text(0x9FC00, "_MP_ but no more");
+    table.default_configuration = 5;
+    table.publish();
+    EXPECT_THAT(run("/tests 1,34"), AllOf(Passes(), Prints("Target processor #1 APIC ID #1\n")));
+    EXPECT_THAT(run("/tests 44,45"), AllOf(FailsWith("03D2c024"), FailsWith("03D2d024")));
+
+    pc.memory.cells()[table.pointer_address() + 0x0A] ^= 1;
+    EXPECT_THAT(run("/tests 1"), FailsWith("03D01001", "NO mps configuration"));
+    EXPECT_EQ(run("/tests 0").output, "");
+}
+
+TEST_F(Mpcheck, ExitsWithTheLastResult) {
+    pc.get<sim::WakeUpRegisters>().serializer_fitted = false;
+    EXPECT_THAT(run("/tests 13,16,42,18"),
+                AllOf(FailsWith("03D00000", "*** ERROR MPCHECK \nTest number out of range\n"),
+                      FailsWith("03D10018"), FailsWith("03D2A022"), ExitsWith(0)));
+}
+
+TEST_F(Mpcheck, WakesTheTargetInEveryWay) {
+    pc.memory.write32(0x467, 0x12345678);
+    const auto dos_memory = pc.memory.read_bytes(0x500, 0x4000);
+    EXPECT_THAT(run("/tests 27,30,26,2,10"), Passes());
+    EXPECT_EQ(pc.memory.read_bytes(0x500, 0x4000), dos_memory);
+    EXPECT_THAT(pc.system_control.post_codes, testing::IsSupersetOf({0x75, 0x01, 0x12, 0x13, 0x14, 0x02, 0x76,
+                                                                     0x71, 0x03, 0x08, 0x09, 0x10, 0x73}));
+
+    // The target has outlived the program in the halt loop, and accepts no second STARTUP.
+    EXPECT_THAT(run("/tests 30 /v"),
+                AllOf(Passes(), Prints("found existing halt vector in vector 60 value fdebf4,add 181\n")));
+    EXPECT_THAT(run("/tests 27"), Prints("Test 27: FAILED"));
+}
+
+TEST_F(Mpcheck, StartsWithAFixedInterruptWhereTheBiosHasStartedTheTarget) {
+    bus.bios_starts_processors = true;
+    EXPECT_THAT(run("/tests 46"), Passes());
+    EXPECT_THAT(sent, AllOf(Not(Contains(init)), Not(Contains(startup))));
+}
+
+TEST_F(Mpcheck, FallsBackFromInitToStartup) {
+    bus.init_restarts_bios = false;
+    EXPECT_THAT(run("/tests 46,10 /v"), AllOf(Passes(), Prints("init ipi interrupt wake up failed\n")));
+}
+
+TEST_F(Mpcheck, NeverSendsInitToSignature610) {
+    pc.cpu_signature = 0x610;
+    EXPECT_THAT(run("/tests 46"), Passes());
+    target.loses_interrupts = true;
+    EXPECT_THAT(run("/tests 46"), FailsWith("03D2E021"));
+    EXPECT_THAT(sent, Not(Contains(init)));
+}
+
+TEST_F(Mpcheck, GivesADeadTargetNoWork) {
+    target.processor_dead = true;
+    speed_up_time();
+    pc.time_limit *= 10;
+    for (const int test : {2, 4, 11, 12, 17, 21, 22, 23, 29, 43}) {
+        EXPECT_THAT(
+            run("/tests " + std::to_string(test)),
+            FailsWith(sim::format("03D%02X021", test), "This target processor 1 could not be started"));
+    }
+    EXPECT_THAT(sent, Not(Contains(0)));
+}
+
+TEST_F(Mpcheck, RefusesATargetThatIsMissingOrItself) {
+    for (const std::string test : {"10", "26"}) {
+        const std::string code = sim::format("03D%02X", std::stoi(test));
+        package("");
+        EXPECT_THAT(run("/tests " + test), FailsWith(code + "019"));
+        package("target_proc = 4");
+        EXPECT_THAT(run("/tests " + test), FailsWith(code + "020", "processor 4 not present"));
+        package("target_proc = 0");
+        EXPECT_THAT(run("/tests " + test + ",13"),
+                    AllOf(Passes(), Prints("target processor 0 are the same\n")));
+    }
+    settings("");
+    target.off_the_bus = true;
+    EXPECT_THAT(run("/tests 46"), FailsWith("03D2E020"));
+}
+
+TEST_F(Mpcheck, PassesInterruptsBothWaysAndShowsTheApics) {
+    pc.pic.mask = 0xDEB8;
+    const RunResult result = run("/tests 9-12,11,12,14,15,17,25,28,44,45");
+    EXPECT_THAT(
+        result,
+        AllOf(Passes(), Prints("ID = 0d000000\nVersion = 000f0011\nRDIR REG  0 = 00000000 00010000\n"),
+              Prints("ID = 0e000000\n"), Prints("APIC_LINT0_REG = 00000700\nAPIC_LINT1_REG = 00008400\n"),
+              Prints("ID REG = 03000000\nTASK PRI REG = 00000000\n"),
+              Prints("ID REG = 03000000\nVERSION REG = 00000001\n")));
+}
+
+TEST_F(Mpcheck, FindsStuckRegisterBits) {
+    current.bits_stuck_low[LocalApic::destination_format] = 0x104;
+    EXPECT_THAT(run("/tests 9"), FailsWith("03D09014", "local apic failure\nexp val = 4 rec val 0 \n"));
+    std::swap(current.bits_stuck_low, target.bits_stuck_low);
+    EXPECT_THAT(run("/tests 9"), FailsWith("03D09015", "local apic failed\nexp val = 100 rec val 0 \n"));
+
+    sim::IoApic& second = pc.get<sim::IoApic>(1);
+    second.registers[sim::IoApic::entry(15)] |= 0x41;
+    second.bits_stuck_low[sim::IoApic::entry(15)] = 0x20;
+    EXPECT_THAT(run("/tests 44"), FailsWith("03D2c024", "Exp value = 00010020 Rec value = 00010000 \n"));
+}
+
+TEST_F(Mpcheck, FindsLostInterrupts) {
+    pc.console.when_printed("Test 11: PASSED", [&] { current.loses_interrupts = true; });
+    EXPECT_THAT(run("/tests 11,11"), FailsWith("03D0B002", "target to current IPI did not occur"));
+    current.loses_interrupts = false;
+
+    pc.get<sim::PeriodicInterrupt>().line_open = true;
+    EXPECT_THAT(run("/tests 12,10"), AllOf(FailsWith("03d0c016"), Prints("Test 10: PASSED")));
+    pc.get<sim::WakeUpRegisters>().line_open = true;
+    EXPECT_THAT(run("/tests 2"), FailsWith("03D02012"));
+
+    // INIT still starts it, but neither a command nor the program gets there.
+    target.loses_interrupts = true;
+    EXPECT_THAT(run("/tests 10"), FailsWith("03D0A010", "would not wake up with a fixed mode interrupt"));
+    EXPECT_THAT(run("/tests 23"), FailsWith("03D17010"));
+}
+
+struct Hang {
+    int test;
+    const char* code;
+    const char* text;
+};
+
+class MpcheckHang : public Mpcheck, public testing::WithParamInterface<Hang> {};
+
+TEST_P(MpcheckHang, EndsInAnError) {
+    freeze_target_at(command_passed_code, 1);
+    pc.clock.port_time = 100 * sim::microsecond;
+    limit_xms(4 * sim::mib);
+    const auto [test, code, text] = GetParam();
+    EXPECT_THAT(run("/tests " + std::to_string(test)), FailsWith(code, text));
+}
+
+INSTANTIATE_TEST_SUITE_P(, MpcheckHang,
+                         testing::Values(Hang{2, "03D02002", "target processor did not wake up"},
+                                         Hang{9, "03D09010", "APIC ID #3\ntimeout waiting"},
+                                         Hang{10, "03D0A001", "APIC ID #3\ntimeout waiting"},
+                                         Hang{11, "03D0B001", "target processor did not respond"},
+                                         Hang{17, "03D11001", "P2 did not wake up"},
+                                         Hang{43, "03D2B001", "APIC ID #3\ntimeout waiting"}),
+                         [](const auto& info) { return "Test" + std::to_string(info.param.test); });
+
+TEST_F(Mpcheck, GivesUpOnAWriterThatHangsAheadOfTheReader) {
+    pc.ports.on_write = [&](uint16_t port, uint32_t) {
+        if (port == 0x61 && pc.console.output.find("Pattern:") != std::string::npos)
+            bus.freeze(1), speed_up_time();
+    };
+    EXPECT_THAT(run("/tests 7"), FailsWith("03D07001", "timeout waiting for target processor"));
+}
+
+TEST_F(Mpcheck, GivesUpOnATargetThatHangsWithTheTimerMasked) {
+    pc.ports.on_write = [&](uint16_t port, uint32_t) {
+        if (port == 0x21 && pc.running_index() == 1) bus.freeze(1);
+    };
+    EXPECT_THAT(run("/tests 9"), FailsWith("03D09010"));
+}
+
+TEST_F(Mpcheck, HandsTheProgramOverAndBack) {
+    const RunResult result = run("/tests 23,1,29,29,29,1");
+    EXPECT_THAT(result,
+                AllOf(Passes(), Prints("Current processor #1 APIC ID #3"), Prints("We are on processor 2\n"),
+                      Prints("We are on processor 3\n"), Prints("We are on processor 0\n")));
+
+    // DOS stays where the program ended, and the first processor is a target like any other.
+    EXPECT_THAT(run("/tests 23"), Passes());
+    package("target_proc = 0");
+    const uint32_t ticks = pc.memory.read32(sim::SystemBios::tick_count);
+    EXPECT_THAT(run("/tests 1,9-12"), AllOf(Passes(), Prints("Current processor #1 APIC ID #3")));
+    EXPECT_GT(pc.memory.read32(sim::SystemBios::tick_count), ticks);
+}
+
+TEST_F(Mpcheck, SwitchesEachProcessorsCachesOnThatProcessor) {
+    allow_change("cache");
+    std::vector<std::pair<int, bool>> switches;
+    pc.cache.on_switch = [&] { switches.emplace_back(pc.running_index(), pc.cache.enabled); };
+    EXPECT_THAT(run("/tests 21,22,20,19"), Passes());
+    EXPECT_THAT(switches, ElementsAre(std::pair(1, false), std::pair(1, true), std::pair(0, true),
+                                      std::pair(0, false)));
+}
+
+TEST_F(Mpcheck, CopiesThePatternIntoEveryBufferInEveryCoherencyTest) {
+    settings("random_seed = 7");
+    for (const char* test : {"3", "4", "5", "6", "7", "8", "31", "41"}) {
+        std::ranges::fill(pc.memory.cells().subspan(test_base, 5 * buffer_size), 0);
+        ASSERT_THAT(run(std::string("/tests ") + test), Passes());
+        const auto pattern = pc.memory.read_bytes(test_base, buffer_size);
+        EXPECT_EQ(pc.memory.read32(test_base), 0x7FBA444Bu) << test;
+        EXPECT_TRUE(pc.memory.read_bytes(test_base + 3 * buffer_size, buffer_size) == pattern) << test;
+        EXPECT_EQ(pc.memory.read32(test_base + 4 * buffer_size), 0u) << test;
+    }
+}
+
+TEST_F(Mpcheck, SizesTheChainByTheTestAndKeepsA20Open) {
+    settings("test_patterns = 0");
+    limit_xms(3 * sim::mib);
+    pc.console.when_printed("Test 18: PASSED", [&] { EXPECT_TRUE(pc.memory.a20_open()); });
+    EXPECT_THAT(run("/tests 18,4,3,35 /v"),
+                AllOf(Passes(), Prints(" num of buffers 33 \nTest 4"), Prints(" num of buffers 6 \nTest 3"),
+                      Prints(" num of buffers 51 \nTest 35")));
+}
+
+TEST_F(Mpcheck, FindsDataThatTheReaderSeesStale) {
+    settings("random_seed = 7");
+    pc.add<sim::StaleCacheLine>(1, second_buffer_line);
+    const RunResult result = run("/tests 8,7,6");
+    EXPECT_THAT(result, AllOf(FailsWith("03D08004", "Pattern failed to compare at address 0x11ffff\n"),
+                              Prints("rec c4 exp b4e06ac4\n"), Prints("Test 8: FAILED"),
+                              Prints("Test 7: PASSED"), Prints("Test 6: PASSED")));
+    EXPECT_THAT(pc.system_control.post_codes, Contains(0x99));
+}
+
+TEST_F(Mpcheck, ReportsTenFailuresAtMostWithTheirInstructions) {
+    for (uint32_t line = 0; line < 20; ++line)
+        pc.add<sim::StaleCacheLine>(0, second_buffer_line + line * 0x80);
+    const RunResult result = run("/tests 7");
+    EXPECT_EQ(count_of("03D07004", result), 10u);
+    EXPECT_THAT(result,
+                AllOf(Prints("received data = 0x00\nThe failing compare was using the instruction CMPSB\n"),
+                      Prints("received data = 0x0000\nThe failing compare was using the instruction CMPSW\n"),
+                      Prints("Test 7: FAILED")));
+}
+
+TEST_F(Mpcheck, FailsTheSingleProcessorTestOnABadCompare) {
+    pc.add<sim::StaleCacheLine>(0, second_buffer_line).misses_own_writes = true;
+    EXPECT_THAT(run("/tests 33"), AllOf(FailsWith("03D21004"), Prints("Test 33: FAILED")));
+}
+
+TEST_F(Mpcheck, GivesEachProcessorItsOwnSlotOfTheSharedLines) {
+    EXPECT_THAT(run("/tests 43"), FailsWith("03D2B034", "size 0x3145728x bytes"));
+    limit_xms(4 * sim::mib);
+    EXPECT_THAT(run("/tests 43"), Passes());
+    const uint32_t last_line = test_base + 3 * 0x80000 + 0xDFE0;
+    EXPECT_EQ(pc.memory.read32(last_line), 0xDFE0 * 0x87654321u);
+    EXPECT_EQ(pc.memory.read32(last_line + 12), 0xDFE8 * 0x98765432u);
+    EXPECT_EQ(pc.memory.read32(last_line + 16), 0u);
+
+    pc.memory.write32(last_line + 12, 0);
+    pc.add<sim::StaleCacheLine>(1, last_line).misses_own_writes = true;
+    EXPECT_THAT(run("/tests 43"), FailsWith("03D2b004", "at address 0x29e3ec\n"));
+}
+
+TEST_F(Mpcheck, EndsTheRunWithoutMemoryOrVectors) {
+    limit_xms(0x40000);
+    EXPECT_THAT(run("/tests 33"), FailsWith("03D21033", "size 0x262144x bytes"));
+    for (uint32_t vector = 0x61; vector <= 0x6F; ++vector) pc.memory.write32(vector * 4, 0xF000FFF0);
+    EXPECT_THAT(run("/tests 30"), FailsWith("03D1E013"));
+    pc.memory.write32(0x60 * 4, 0xF000FFF0);
+    EXPECT_THAT(run("/tests 1"), FailsWith("03D00025"));
+    pc.xms.installed = false;
+    EXPECT_THAT(run("/tests 1"), FailsWith("03D00001", "Make sure you are running HIMEM.SYS"));
+}
+
+TEST_F(Mpcheck, UsesItsVectorFilesOnlyWhileTheyAreSound) {
+    EXPECT_THAT(run("/tests 47"), Passes());
+    const std::string good = drive.read("patw0.dat");
+    ASSERT_EQ(good.size(), vector_file_size);
+    std::filesystem::remove(drive.path_of("patw0.dat"));
+    std::filesystem::create_directory(drive.folder() / "VECTORS");
+    pc.dos.set_variable("PATH", "C:\\VECTORS");
+    drive.write("vectors/patw0.dat", good);
+    EXPECT_THAT(run("/tests 7"),
+                AllOf(Passes(), Prints("from: C:\\VECTORS\\patw0.dat"), Not(Prints("Building"))));
+
+    const auto patched = [&](size_t offset, const std::string& bytes) {
+        return std::string(good).replace(offset, bytes.size(), bytes);
+    };
+    std::string endless;
+    for (uint16_t unit = 0; endless.size() < vector_file_size; ++unit)
+        endless += {char(unit), char(unit >> 8), 1, 0};
+    const std::string unsound[] = {good.substr(1), patched(0, "\xF0\xFF"), patched(6, {0, 0}),
+                                   patched(0, good.substr(4, 2)), endless};
+    for (const std::string& contents : unsound) {
+        drive.write("vectors/patw0.dat", contents);
+        EXPECT_THAT(run("/tests 7"), AllOf(Passes(), Prints("Building write"), Not(Prints("Building read"))));
+    }
+}
+
+TEST_F(Mpcheck, RemovesItsVectorFilesFromAFullDrive) {
+    for (const uint32_t room : {vector_file_size + 100, 2 * vector_file_size + 50000}) {
+        pc.dos.files.free_bytes = room;
+        EXPECT_THAT(run("/tests 47"),
+                    AllOf(Passes(), Prints("Not enough free space"), Prints("on the fly.\n")));
+        EXPECT_FALSE(drive.has("patw0.dat") || drive.has("patr0.dat"));
+    }
+}
+
+TEST_F(Mpcheck, PutsEverythingBackAfterCtrlBreak) {
+    pc.console.press_ctrl_break_after("invoked with init int");
+    bus.init_restarts_bios = false;
+    EXPECT_THAT(run("/tests 46 /v"), ExitsWith(2));
+
+    // With both caches off, while the program is over on the target.
+    bool target_cache_on = true;
+    pc.cache.on_switch = [&] {
+        if (pc.running_index() != 1) return;
+        target_cache_on = pc.cache.enabled;
+        if (!target_cache_on) pc.console.press_ctrl_break();
+    };
+    EXPECT_THAT(run("/tests 5 /v"), ExitsWith(2));
+    EXPECT_TRUE(target_cache_on);
+    EXPECT_EQ(pc.running_index(), 0);
+}
+
+}  // namespace
