@@ -38,6 +38,5 @@ bool command_passes();
 // The command's result. Ends the run with that error when there is none in time.
 TestResult finish_command(uint32_t seconds, Error timeout_error);
 
-// Calls off a command that is still running, and gives the target a moment to get out of the program's
-// memory.
+// Calls off a running command, and gives the target a moment to get out of the program.
 void cancel_command();

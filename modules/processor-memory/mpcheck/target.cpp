@@ -79,8 +79,9 @@ bool carry_out(Command command) {
     show_progress(Progress::starting);
     enter_big_real();
     show_progress(Progress::limits_raised);
-    mask_local_interrupts();
+    apic_write(Apic::lint0, entry_masked);
     show_progress(Progress::lint0_masked);
+    mask_local_interrupts();
     apic_write(Apic::spurious_vector, apic_enabled | spurious_interrupt_vector);
     finish(Progress::started, test_passed);
 }

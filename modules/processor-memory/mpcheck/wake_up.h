@@ -18,8 +18,7 @@ TestResult wake_by_fixed_interrupt();
 TestResult wake_by_init();
 TestResult wake_by_startup();
 
-// Selects the target, looks for it on the APIC bus and wakes it. No command may be sent unless this has
-// passed.
+// Selects the target, looks for it on the APIC bus and wakes it. Send no command unless this passes.
 TestResult mp_start_target();
 
 // Wakes a target that is in the halt loop already.
