@@ -35,6 +35,12 @@ char param_initial(const char* key) {
     return kolmu_param_string(key, text) ? to_upper(text[0]) : '\0';
 }
 
+std::optional<bool> param_is_yes(const char* key) {
+    char text[16];
+    if (!kolmu_param_string(key, text)) return {};
+    return same_text_ignoring_case(text, "YES");
+}
+
 std::optional<bool> param_is_exactly_yes(const char* key, size_t size) {
     char text[20];
     if (!kolmu_param_string(key, {text, size < sizeof text ? size : sizeof text})) return {};

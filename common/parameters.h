@@ -21,6 +21,9 @@ uint32_t param_long_or(const char* key, uint32_t fallback, Radix radix = Radix::
 // The parameter's first character in upper case; 0 when it is missing or empty.
 char param_initial(const char* key);
 
+// Whether the parameter is "YES", case ignored. Nothing when it is missing.
+std::optional<bool> param_is_yes(const char* key);
+
 // Whether the parameter, cut to `size` bytes, is "YES" in capitals. Nothing when it is missing.
 std::optional<bool> param_is_exactly_yes(const char* key, size_t size = 20);
 

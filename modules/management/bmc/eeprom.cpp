@@ -1,5 +1,7 @@
 #include "modules/management/bmc/eeprom.h"
 
+#include "common/parameters.h"
+
 namespace {
 
 constexpr uint16_t write_pause_ms = 50;
@@ -66,7 +68,9 @@ TestResult eeprom_write_byte(uint8_t address, uint16_t cell, uint8_t value) {
     return eeprom_rules.report_failure(write);
 }
 
-TestResult eeprom_test_cells(uint8_t address, uint16_t first, uint16_t last) {
+TestResult eeprom_test_cells(uint8_t address, const char* first_key, const char* last_key) {
+    const uint16_t first = param_int_or(first_key, 0x3F);
+    const uint16_t last = param_int_or(last_key, 0x40);
     for (int cell = first; cell <= last; ++cell) {
         if (test_cell(address, cell & eeprom_rules.cell_mask) != test_passed) return test_failed;
     }

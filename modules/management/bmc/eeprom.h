@@ -35,8 +35,8 @@ BmcResult eeprom_read_byte(uint8_t address, uint16_t cell, uint8_t& value);
 // Writes until the byte reads back, and reports when it never does.
 TestResult eeprom_write_byte(uint8_t address, uint16_t cell, uint8_t value);
 
-// Writes 55h and AAh to each cell from `first` to `last`, and puts its byte back.
-TestResult eeprom_test_cells(uint8_t address, uint16_t first, uint16_t last);
+// Writes 55h and AAh to each cell of the range that the two parameters give, and puts its byte back.
+TestResult eeprom_test_cells(uint8_t address, const char* first_key, const char* last_key);
 
 // For `cleanup`: whether eeprom_test_cells has a byte left to put back, and putting it back.
 bool eeprom_dirty();

@@ -21,7 +21,11 @@ TestResult check_identity(const IdentityCheck& check, ReadDeviceId read_device_i
     return judge_allowed_list(check.lists, list, field_of(*device, check.field));
 }
 
-TestResult judge_self_test(uint8_t status, ErrorNumber failure) {
+bool self_test_good(uint8_t status) {
     trace("Self Test Status: %2X \n", status);
-    return status == self_test_passed ? test_passed : report_test_error(failure, status);
+    return status == self_test_passed;
+}
+
+TestResult judge_self_test(uint8_t status, ErrorNumber failure) {
+    return self_test_good(status) ? test_passed : report_test_error(failure, status);
 }

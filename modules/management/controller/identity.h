@@ -26,5 +26,8 @@ struct IdentityCheck {
 // Holds one field against the package's lists. The controller is asked only when there is exactly one list.
 TestResult check_identity(const IdentityCheck& check, ReadDeviceId read_device_id);
 
+// Shows the first data byte of the reply to "self test" when verbose, and says whether it means "passed".
+bool self_test_good(uint8_t status);
+
 // Judges the first data byte of the reply to "self test". `failure` gets that byte.
 TestResult judge_self_test(uint8_t status, ErrorNumber failure);

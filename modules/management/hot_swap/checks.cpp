@@ -7,11 +7,6 @@
 
 namespace {
 
-bool required(const char* key, bool found) {
-    if (!found) report_test_error(Error::missing_parameter, key);
-    return found;
-}
-
 const char* presence_text(bool present) { return present ? "PRESENT" : "NOT PRESENT"; }
 
 }  // namespace
@@ -20,10 +15,6 @@ bool drubo_requested() {
     char adapter[24];
     return find_switch("/DRUBO") ||
            (kolmu_param_string("I2C_ADAPTER", adapter) && starts_with_ignoring_case(adapter, "DRUBO"));
-}
-
-bool require_int(const char* key, uint16_t& value, Radix radix) {
-    return required(key, kolmu_param_int(key, value, radix));
 }
 
 bool require_text(const char* key, std::span<char> value) {

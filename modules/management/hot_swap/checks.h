@@ -2,13 +2,13 @@
 #pragma once
 
 #include "modules/management/controller/identity.h"
+#include "modules/management/controller/required.h"
 #include "modules/management/hot_swap/backplane.h"
 
 // Whether the switch or the package asks for the Drubo adapter card.
 bool drubo_requested();
 
 // A parameter that a test cannot do without. False after reporting that it is missing.
-bool require_int(const char* key, uint16_t& value, Radix radix = Radix::hex);
 bool require_text(const char* key, std::span<char> value);
 bool require_yes_no(const char* key, bool& yes);
 bool require_supply_status(int supply, uint8_t& status);

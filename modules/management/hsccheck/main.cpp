@@ -113,10 +113,7 @@ TestResult check_fault_leds() {
     return passed_if(set_fault_leds(false) && seen);
 }
 
-TestResult check_eeprom() {
-    const uint16_t first = param_int_or("EEPROM_START", 0x3F);
-    return eeprom_test_cells(hsc_addr, first, param_int_or("EEPROM_END", 0x40));
-}
+TestResult check_eeprom() { return eeprom_test_cells(hsc_addr, "EEPROM_START", "EEPROM_END"); }
 
 constexpr Test tests[] = {
     {0, self_sense},
