@@ -121,6 +121,10 @@ bool linear_verify_inverted(uint32_t start, uint32_t end) {
     return in_protected_mode([=] { return inverted_pass(start, end).check(); });
 }
 
+uint32_t flat_call(uint32_t (*routine)(const void* context), const void* context) {
+    return in_protected_mode([=] { return routine(context); });
+}
+
 uint32_t paged_read_dword(uint32_t base, uint32_t index, uint32_t page_directory) {
     return read_one<uint32_t>(base + 4 * index, page_directory);
 }

@@ -45,6 +45,9 @@ void flat_move(uint32_t source, uint32_t destination, uint32_t bytes);
 void linear_fill_inverted(uint32_t start, uint32_t end);
 bool linear_verify_inverted(uint32_t start, uint32_t end);
 
+// Runs a routine of the caller's own over there, with all 4 GiB behind FS. It can use no far pointer.
+uint32_t flat_call(uint32_t (*routine)(const void* context), const void* context);
+
 // With PAE paging on and CR3 = `page_directory`. The tables must map the program onto itself.
 uint32_t paged_read_dword(uint32_t base, uint32_t index, uint32_t page_directory);
 void paged_write_dword(uint32_t base, uint32_t index, uint32_t value, uint32_t page_directory);

@@ -1,0 +1,77 @@
+#include "modules/chipset/helpers/pci_access.h"
+
+#include "modules/chipset/helpers/messages.h"
+
+bool pci_error;
+
+namespace {
+
+struct SavedRegister {
+    PciLocation chip;
+    uint16_t offset;
+    uint32_t value;
+};
+
+// mccheck holds the most: five gap registers of each of four bridges, and four of a controller.
+SavedRegister saved_registers[24];
+size_t saved_count;
+
+bool call_failed() { return pci_failed || pci_status != 0; }
+
+void report_failure(ErrorBlock block, PciLocation chip) {
+    pci_error = true;
+    if (test_number == self_sense_test && chipset_module.pci_failures != PciFailures::always_reported) return;
+    chip_report_error(block, pci_device_of(chip), pci_bus_of(chip), pci_status, pci_failed);
+}
+
+void exit_if_fatal() {
+    if (test_number != self_sense_test && chipset_module.pci_failures == PciFailures::fatal_after_self_sense)
+        fail_and_exit();
+}
+
+}  // namespace
+
+uint32_t pci_read_checked(PciLocation chip, uint16_t offset) {
+    const uint32_t value = pcibios_read_dword(chip, offset);
+    if (call_failed()) {
+        report_failure(error::pci_read_failed, chip);
+        exit_if_fatal();
+    }
+    return value;
+}
+
+void pci_write_checked(PciLocation chip, uint16_t offset, uint32_t value) {
+    pcibios_write_dword(chip, offset, value);
+    if (call_failed()) report_failure(error::pci_write_failed, chip);
+}
+
+uint8_t pci_check_present() {
+    const uint8_t last_bus = flat_pci_present();
+    if (pci_failed && test_number != self_sense_test) {
+        pci_error = true;
+        chip_report_error(error::no_pci_bios);
+        exit_if_fatal();
+    }
+    return last_bus;
+}
+
+std::optional<uint32_t> save_register(PciLocation chip, uint16_t offset) {
+    const uint32_t value = pci_read_checked(chip, offset);
+    if (call_failed()) return {};
+    saved_registers[saved_count++] = {chip, offset, value};
+    return value;
+}
+
+void change_register(PciLocation chip, uint16_t offset, uint32_t clear, uint32_t set) {
+    if (const auto value = save_register(chip, offset))
+        pci_write_checked(chip, offset, (*value & ~clear) | set);
+}
+
+void restore_last_register() {
+    const SavedRegister& saved = saved_registers[--saved_count];
+    pci_write_checked(saved.chip, saved.offset, saved.value);
+}
+
+void restore_registers() {
+    while (saved_count > 0) restore_last_register();
+}

@@ -1,0 +1,27 @@
+// Configuration dwords through a PCI BIOS that may fail, and the record of what must be put back.
+#pragma once
+
+#include <optional>
+
+#include "common/pci_bios.h"
+
+// A PCI BIOS call has failed since the test began.
+extern bool pci_error;
+
+// These report a failure as `chipset_module.pci_failures` says, and set `pci_error`.
+uint32_t pci_read_checked(PciLocation chip, uint16_t offset);
+void pci_write_checked(PciLocation chip, uint16_t offset, uint32_t value);
+
+// Returns the last bus number.
+uint8_t pci_check_present();
+
+// Reads a register and notes its value for the restore. After a failed read there is nothing to go back to,
+// and the caller must leave the register alone.
+std::optional<uint32_t> save_register(PciLocation chip, uint16_t offset);
+
+// Saves a register, then clears and sets bits of it.
+void change_register(PciLocation chip, uint16_t offset, uint32_t clear, uint32_t set);
+
+// Write saved values back, the latest first.
+void restore_last_register();
+void restore_registers();
