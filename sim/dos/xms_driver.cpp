@@ -15,7 +15,6 @@ enum Function : uint8_t {
 
 constexpr uint8_t ok = 0, a20_error = 0x82, out_of_memory = 0xA0, bad_handle = 0xA2, not_locked = 0xAA,
                   locked = 0xAB;
-constexpr uint32_t pool_start = mib + 64 * kib;
 
 }  // namespace
 

@@ -11,7 +11,9 @@ public:
 
     bool installed = true;
 
-    // It hands out memory from behind the high memory area up to here, or the top of DRAM if that is lower.
+    // It hands out the memory between these, as far as there is DRAM; at first from behind the high memory
+    // area.
+    uint32_t pool_start = mib + 64 * kib;
     uint32_t pool_end = 64 * mib;
 
     // Function number to the error code that it fails with.
