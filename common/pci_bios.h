@@ -29,6 +29,7 @@ constexpr uint16_t pci_interrupt_line_register = 0x3C;
 // Every routine here leaves the BIOS's answer in these: its AH, and its carry flag.
 extern uint8_t pci_status;
 extern bool pci_failed;
+inline bool pci_call_failed() { return pci_failed || pci_status != 0; }
 
 // The whole answer to the presence check, for the modules that judge or show it themselves.
 struct PciBiosInfo {

@@ -28,13 +28,11 @@ constexpr Model models[] = {
     {settings::k7150jd_device_id, 6, 3},
 };
 
-bool call_failed() { return pci_failed || pci_status != 0; }
-
 // A type that is not fitted is no error: another one may be.
 std::optional<Controller> dmc_find_device(ControllerType type) {
     PciLocation location;
     pcibios_find_device(settings::chipset_vendor_id, models[type].device_id, 0, location);
-    if (call_failed()) return {};
+    if (pci_call_failed()) return {};
     return Controller{type, location};
 }
 
@@ -92,7 +90,7 @@ std::optional<Controller> dmc_find_controller() {
 
 std::optional<uint8_t> dmc_read_config(const Controller& controller, uint8_t offset) {
     const uint16_t word = pcibios_read_word(controller.location, offset & ~1);
-    if (!call_failed()) return offset & 1 ? word >> 8 : word;
+    if (!pci_call_failed()) return offset & 1 ? word >> 8 : word;
     report_test_error(Error::pci_access_failed, "read", pci_device_of(controller.location),
                       pci_bus_of(controller.location), read_word_function, pci_status, pci_failed);
     return {};

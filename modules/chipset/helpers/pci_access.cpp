@@ -16,8 +16,6 @@ struct SavedRegister {
 SavedRegister saved_registers[24];
 size_t saved_count;
 
-bool call_failed() { return pci_failed || pci_status != 0; }
-
 void report_failure(ErrorBlock block, PciLocation chip) {
     pci_error = true;
     if (test_number == self_sense_test && chipset_module.pci_failures != PciFailures::always_reported) return;
@@ -33,7 +31,7 @@ void exit_if_fatal() {
 
 uint32_t pci_read_checked(PciLocation chip, uint16_t offset) {
     const uint32_t value = pcibios_read_dword(chip, offset);
-    if (call_failed()) {
+    if (pci_call_failed()) {
         report_failure(error::pci_read_failed, chip);
         exit_if_fatal();
     }
@@ -42,7 +40,7 @@ uint32_t pci_read_checked(PciLocation chip, uint16_t offset) {
 
 void pci_write_checked(PciLocation chip, uint16_t offset, uint32_t value) {
     pcibios_write_dword(chip, offset, value);
-    if (call_failed()) report_failure(error::pci_write_failed, chip);
+    if (pci_call_failed()) report_failure(error::pci_write_failed, chip);
 }
 
 uint8_t pci_check_present() {
@@ -57,7 +55,7 @@ uint8_t pci_check_present() {
 
 std::optional<uint32_t> save_register(PciLocation chip, uint16_t offset) {
     const uint32_t value = pci_read_checked(chip, offset);
-    if (call_failed()) return {};
+    if (pci_call_failed()) return {};
     saved_registers[saved_count++] = {chip, offset, value};
     return value;
 }
