@@ -1,8 +1,5 @@
 // hbcheck and hbcheck2: test the K7312 and the Q73JN host bridge.
 
-#include "common/a20.h"
-#include "common/cache.h"
-#include "common/flat_memory.h"
 #include "common/tsc.h"
 #include "modules/chipset/hbcheck/host_bridge.h"
 #include "modules/chipset/hbcheck/tests.h"
@@ -56,12 +53,9 @@ void cleanup(uint16_t status) {
 
 }  // namespace
 
-// Every exit puts the cache and the A20 gate back.
 int main() {
     start_chipset_module(cleanup);
-    cache_save();
-    a20_on();
-    flat_init();
+    prepare_memory_tests();
     hb_find_bridges();
     return run_chipset_tests(tests());
 }

@@ -2,6 +2,7 @@
 
 #include "common/a20.h"
 #include "common/cache.h"
+#include "common/flat_memory.h"
 #include "common/parameters.h"
 #include "modules/chipset/helpers/messages.h"
 #include "modules/chipset/helpers/nmi_mask.h"
@@ -56,6 +57,12 @@ void start_chipset_module(Cleanup cleanup) {
     read_module_title(title_size);
     verbose = library_has_switch("/V");
     test_number = kolmu_next_test();
+}
+
+void prepare_memory_tests() {
+    cache_save();
+    a20_on();
+    flat_init();
 }
 
 uint8_t run_chipset_tests(std::span<const Test> tests) {

@@ -40,6 +40,9 @@ void chip_print_error(ErrorBlock block, ...);
 // Binds the library, reads the title and the verbose switch, and asks for the first `test_number`.
 void start_chipset_module(Cleanup cleanup);
 
+// Notes the cache's state and opens the way to extended memory. Every exit puts cache and A20 gate back.
+void prepare_memory_tests();
+
 // Runs the tests from `test_number` on; a PCI BIOS failure fails the test it falls in. Gives the last result.
 uint8_t run_chipset_tests(std::span<const Test> tests);
 

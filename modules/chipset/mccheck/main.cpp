@@ -1,8 +1,5 @@
 // mccheck: tests the server chipset's KMC memory controllers.
 
-#include "common/a20.h"
-#include "common/cache.h"
-#include "common/flat_memory.h"
 #include "common/parameters.h"
 #include "modules/chipset/helpers/chip_count.h"
 #include "modules/chipset/helpers/pci_access.h"
@@ -129,11 +126,8 @@ void cleanup(uint16_t status) {
 
 }  // namespace
 
-// Every exit puts the cache and the A20 gate back.
 int main() {
     start_chipset_module(cleanup);
-    cache_save();
-    a20_on();
-    flat_init();
+    prepare_memory_tests();
     return run_chipset_tests(tests);
 }
