@@ -25,6 +25,7 @@ SECTIONS
 
     .text 0 : AT(header_bytes) {
         *(.text.first)
+        LONG(0)                             /* no function lies at the null pointer */
         *(.text .text.*)
         . = ALIGN(16);
     }
