@@ -3,7 +3,6 @@
 #include <algorithm>
 
 uint8_t bmc_reply_data[64];
-size_t bmc_reply_length;
 const DirectRoad* direct_road;
 
 namespace {
@@ -68,11 +67,6 @@ uint8_t next_sequence() {
     return msg_sequence;
 }
 
-void keep_reply_data(Bytes data) {
-    bmc_reply_length = data.size();
-    std::ranges::copy(data, bmc_reply_data);
-}
-
 BmcResult take_reply(const Conversation& talk, const IpmbReply& reply) {
     const bool hot_swap = talk.speaks(Dialect::hot_swap);
     if (reply.is_stale(talk.request)) {
@@ -84,9 +78,9 @@ BmcResult take_reply(const Conversation& talk, const IpmbReply& reply) {
         if (talk.rules.traces_parse_result) trace("ERROR CODE: %X\n", static_cast<int>(parsed));
         return BmcResult::parse_failed;
     }
-    keep_reply_data(reply.data());
-    for (size_t i = 0; !hot_swap && i < bmc_reply_length; ++i)
-        trace("I2C DATA%d = %X\n", i, bmc_reply_data[i]);
+    const Bytes data = reply.data();
+    std::ranges::copy(data, bmc_reply_data);
+    for (size_t i = 0; !hot_swap && i < data.size(); ++i) trace("I2C DATA%d = %X\n", i, data[i]);
     return BmcResult::success;
 }
 
@@ -180,7 +174,7 @@ bool read_bmc_answer(BmcAnswer kind) {
         if (!byte) return false;
         answer = {{*byte}, 1};
     }
-    keep_reply_data(answer.view());
+    std::ranges::copy(answer.view(), bmc_reply_data);
     return true;
 }
 

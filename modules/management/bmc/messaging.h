@@ -12,9 +12,8 @@ enum class BmcResult : uint8_t {
     refused = 5,  // by a TORVEK; bmc_completion_code says why
 };
 
-// The data of the last good reply. Its length is in bmc_reply_length.
+// The data of the last good reply.
 extern uint8_t bmc_reply_data[64];
-extern size_t bmc_reply_length;
 
 // The families of controllers differ in how a conversation recovers and in what it prints.
 enum class Dialect : uint8_t {
