@@ -31,10 +31,6 @@ constexpr Button reset_button = {"RESET", chassis_reset_button, "RESET_BUTTON_MS
 
 uint8_t last_status;
 
-void print_hint(const char* key, const char* built_in) {
-    kolmu_print(MSG_PROMPT, "%s\n", OperatorText(key, built_in).text());
-}
-
 Sighting show_and_judge(uint8_t value, bool seen) {
     if (verbose) kolmu_print(MSG_PROGRESS, "0x%X ", value);
     return seen ? Sighting::seen : Sighting::not_seen;

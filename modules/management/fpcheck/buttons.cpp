@@ -57,10 +57,6 @@ Sighting watch_release(const Button& button) {
     return fp_watch(button.status_bit, false, "RELEASE the %s button.\n", button.name);
 }
 
-void show_hint(const Button& button) {
-    kolmu_print(MSG_PROMPT, "%s\n", OperatorText(button.hint_key, button.hint).text());
-}
-
 TestResult judge_button(const Button& button, Sighting sighting, PanelError error, const char* line) {
     if (sighting != Sighting::seen) return report_test_error(error, button.name);
     trace(line);
@@ -74,7 +70,7 @@ void show_status(TestResult result) {
 // After a failed read the clean-up leaves secure mode.
 TestResult fp_button_test(const Button& button) {
     if (fp_secure_enter() != test_passed) return test_failed;
-    show_hint(button);
+    print_hint(button.hint_key, button.hint);
     Sighting sighting = fp_watch(button.status_bit, true, "PUSH and HOLD the %s button in.\n", button.name);
     if (sighting == Sighting::read_failed) return test_failed;
     TestResult result = judge_button(button, sighting, PanelError::press_not_seen, button.press_line);
@@ -105,7 +101,7 @@ TestResult check_reset_button() { return fp_button_test(reset_button); }
 TestResult check_nmi_button() {
     nmi_hook();
     nmi_seen = false;
-    show_hint(nmi_button);
+    print_hint(nmi_button.hint_key, nmi_button.hint);
     Sighting sighting = watch_nmi_press();
     if (sighting == Sighting::read_failed) return test_failed;
     TestResult result =

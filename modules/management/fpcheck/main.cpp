@@ -1,6 +1,7 @@
 // fpcheck: tests the Fenwo front panel, directly on the I2C bus.
 
 #include "common/parameters.h"
+#include "modules/management/controller/required.h"
 #include "modules/management/fpcheck/buttons.h"
 #include "modules/management/fpcheck/leds.h"
 #include "modules/management/fpcheck/messages.h"
@@ -73,8 +74,7 @@ TestResult fp_list_test() {
 
 TestResult show_any_device() {
     uint16_t address;
-    if (!kolmu_param_int("I2C_ADDR", address))
-        return report_test_error(PanelError::missing_parameter, "I2C_ADDR");
+    if (!require_int("I2C_ADDR", address)) return test_failed;
     const std::optional<DeviceId> device = fp_get_device_id(address);
     if (!device) return test_failed;
     kolmu_print(MSG_DETAIL, "\nid = %x\tver = %x\nfirm1 = %x\tfirm2 = %x\n", device->id, device->revision,

@@ -10,6 +10,10 @@ OperatorText::OperatorText(const char* key, const char* built_in) {
     if (!kolmu_param_string(key, text_)) copy_text(text_, built_in);
 }
 
+void print_hint(const char* key, const char* built_in) {
+    kolmu_print(MSG_PROMPT, "%s\n", OperatorText(key, built_in).text());
+}
+
 OperatorText switch_label(int number) {
     static constexpr const char* names[] = {"CHASSIS HARD DRIVE DOOR SWITCH", "LEFT CHASSIS SWITCH",
                                             "RIGHT CHASSIS SWITCH", "CHASSIS INTRUSION SWITCH"};

@@ -15,6 +15,9 @@ private:
     char text_[162];
 };
 
+// Tells the operator where a button is.
+void print_hint(const char* key, const char* built_in);
+
 // The label of chassis switch 0 to 3.
 OperatorText switch_label(int number);
 
