@@ -37,6 +37,13 @@ text_setting(FW_GUARD_WORD "QUILT" "Five capitals that put a backplane controlle
 text_setting(DMI_LEVEL2_KEY "R8mK#2wP" "Key text of DMI write access level 2, up to 8 characters")
 text_setting(DMI_LEVEL3_KEY "Jd%%<>58" "Key text of DMI write access level 3, up to 8 characters")
 
+# Placeholders too: the adapter that the stand-in video kit drives, and the test fixture's IOC card.
+id_setting(VIDEO_VENDOR_ID 0x7E5A "PCI vendor ID of the video adapter")
+id_setting(VIDEO_DEVICE_ID 0x0F01 "PCI device ID of the video adapter")
+id_setting(IOC_ADC_CLOCK_KHZ 1000 "Clock of the IOC card's converter, in kHz")
+id_setting(IOC_ADC_STEP_MICROVOLTS 39062 "One step of the IOC card's converter, in microvolts")
+text_setting(IOC_MANUFACTURING_TEXT "FIXT-MFG" "The IOC card's 8-character identification in manufacturing mode")
+
 # Every program's stack, and the unused bytes below it in which the simulated board looks for an overflow.
 set(STACK_BYTES 10240)
 set(STACK_GUARD_BYTES 512)
