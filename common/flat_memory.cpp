@@ -113,6 +113,15 @@ void flat_move(uint32_t source, uint32_t destination, uint32_t bytes) {
     });
 }
 
+void flat_copy_dwords(uint32_t source, uint32_t destination, uint32_t count) {
+    in_protected_mode([=] {
+        const uint32_t end = source + 4 * count;
+        for (uint32_t from = source, to = destination; from != end; from += 4, to += 4)
+            store(to, load<uint32_t>(from));
+        return true;
+    });
+}
+
 void linear_fill_inverted(uint32_t start, uint32_t end) {
     in_protected_mode([=] { return inverted_pass(start, end).fill(); });
 }

@@ -41,6 +41,9 @@ inline void flat_write_dword(uint32_t base, uint32_t index, uint32_t value) {
 // Copies a byte at a time; the ranges may overlap.
 void flat_move(uint32_t source, uint32_t destination, uint32_t bytes);
 
+// Copies whole dwords, which is four times as fast across a bus; the ranges must not overlap.
+void flat_copy_dwords(uint32_t source, uint32_t destination, uint32_t count);
+
 // Every dword from `start` up to `end` holds the complement of its address. False fills `mismatch_info`.
 void linear_fill_inverted(uint32_t start, uint32_t end);
 bool linear_verify_inverted(uint32_t start, uint32_t end);
