@@ -8,6 +8,16 @@ constexpr uint8_t dos_interrupt = 0x21;
 
 uint16_t dos_error;
 
+const char* dos_error_text() {
+    switch (dos_error) {
+        case dos_file_not_found:
+        case dos_path_not_found: return "No such file or directory";
+        case dos_too_many_open_files: return "Too many open files";
+        case dos_access_denied: return "Permission denied";
+        default: return "Input/output error";
+    }
+}
+
 bool call_dos(Registers& registers) {
     call_interrupt(dos_interrupt, registers);
     if (registers.carry()) dos_error = registers.ax;

@@ -24,6 +24,7 @@ enum DosFunction : uint16_t {
     dos_get_device_info = 0x4400,
     dos_allocate = 0x4800,
     dos_free = 0x4900,
+    dos_execute = 0x4B00,
     dos_load_overlay = 0x4B03,
     dos_terminate = 0x4C00,
     dos_get_list_of_lists = 0x5200,
@@ -33,9 +34,12 @@ enum DosFunction : uint16_t {
 
 constexpr uint16_t dos_file_not_found = 2;
 constexpr uint16_t dos_path_not_found = 3;
+constexpr uint16_t dos_too_many_open_files = 4;
+constexpr uint16_t dos_access_denied = 5;
 
 // The error code of the last call_dos that failed.
 extern uint16_t dos_error;
+const char* dos_error_text();
 
 // Interrupt 21h; false when it set the carry flag.
 bool call_dos(Registers& registers);

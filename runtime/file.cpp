@@ -49,7 +49,9 @@ int File::transfer(uint16_t function, FarPtr data, uint16_t bytes) const {
 
 int File::read(FarPtr buffer, uint16_t bytes) const { return transfer(dos_read, buffer, bytes); }
 
-bool File::write(FarPtr data, uint16_t bytes) const { return transfer(dos_write, data, bytes) == bytes; }
+int File::write_some(FarPtr data, uint16_t bytes) const { return transfer(dos_write, data, bytes); }
+
+bool File::write(FarPtr data, uint16_t bytes) const { return write_some(data, bytes) == bytes; }
 
 bool File::print(const char* format, ...) const {
     TextWriter writer(*this);

@@ -34,6 +34,9 @@ public:
     bool write(FarPtr data, uint16_t bytes) const;
     bool write(const void* data, uint16_t bytes) const { return write(to_far(data), bytes); }
 
+    // The number of bytes written; -1 on an error.
+    int write_some(FarPtr data, uint16_t bytes) const;
+
     // Formatted text with DOS line ends.
     bool print(const char* format, ...) const;
 

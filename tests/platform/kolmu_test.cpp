@@ -79,7 +79,7 @@ TEST_F(Kolmu, WorksUnderDosbox) {
     drive.write("answers.txt", "y\r\ny\r\n");
     ASSERT_TRUE(run_in_dosbox(
         drive, {"probe", "biosscan"},
-        {"probe > records.txt", "if not errorlevel 1 echo 0 >> codes.txt", "probe /tests 6",
+        {"probe > records.txt", "if not errorlevel 1 echo 0 >> codes.txt", "probe /tests 10,6",
          "if errorlevel 7 if not errorlevel 8 echo 7 >> codes.txt", "biosscan",
          "probe /tests 5,4 < answers.txt > asked.txt", "if errorlevel 255 echo 255 >> codes.txt"}));
     EXPECT_THAT(drive.read("records.txt"), AllOf(HasSubstr("5 0 <none>"), HasSubstr("65534 89ABCDEF")));
@@ -87,6 +87,7 @@ TEST_F(Kolmu, WorksUnderDosbox) {
     EXPECT_THAT(drive.read("asked.txt"), AllOf(HasSubstr("Test 5: PASSED"), HasSubstr("ABC04003")));
     EXPECT_THAT(drive.read("codes.txt"), testing::MatchesRegex("0 *\r\n7 *\r\n255 *\r\n"));
     EXPECT_TRUE(drive.has("bios_id.out"));
+    EXPECT_EQ(drive.read("copy.pkg"), drive.read("probe.pkg"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/operator.h"
 #include "common/parameters.h"
 #include "runtime/clock.h"
+#include "runtime/command.h"
 #include "runtime/file.h"
 #include "runtime/poll.h"
 #include "runtime/ports.h"
@@ -97,10 +98,12 @@ TestResult show_key() {
     return test_passed;
 }
 
+TestResult copy_package() { return passed_if(run_command("copy probe.pkg copy.pkg >nul")); }
+
 constexpr Test tests[] = {
     {0, record_and_drop}, {1, show_parameters}, {2, show_formats},          {3, report_padded_error},
     {4, ask_twice},       {5, time_waits},      {6, exit_with_timer_armed}, {7, wait_for_break},
-    {8, check_list},      {9, show_key},
+    {8, check_list},      {9, show_key},        {10, copy_package},
 };
 
 }  // namespace
