@@ -1,11 +1,12 @@
 # make         builds everything; the boot disk's files land in build/dos/
 # make run     runs every program on its healthy board; P=name ARGS='/tests 3' runs one and shows its output
 # make test    checks the formatting and runs all tests
+# make bench   counts the instructions that memcheck's kernels need for each memory access
 # make format  formats the sources
 
 SOURCES = $(shell find runtime common modules utilities platform sim tests -name '*.cpp' -o -name '*.h')
 
-.PHONY: all packages run test format clean
+.PHONY: all packages run test bench format clean
 
 all: build/build.ninja
 	@ninja -C build
@@ -22,6 +23,10 @@ run: packages all
 test: packages all
 	@clang-format --dry-run --Werror $(SOURCES)
 	@ctest --test-dir build -j $$(nproc) --output-on-failure --no-tests=error --timeout 600
+
+bench: packages build/build.ninja
+	@ninja -C build memcheck_bench
+	@build/tests/memcheck_bench
 
 format:
 	@clang-format -i $(SOURCES)
