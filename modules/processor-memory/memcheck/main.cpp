@@ -20,7 +20,8 @@ constexpr uint8_t short_interleaved_march_test = 15;
 
 TestResult mem_self_sense() {
     mem_read_parameters(ParameterKind::self_sense);
-    const uint32_t top = mem_probe_size();
+    // The CMOS may tell of part of a megabyte, which the tests would refuse as a range.
+    const uint32_t top = mem_probe_size() / megabyte * megabyte;
     if (mem_range[0].start != megabyte)
         kolmu_write_long(selfsense_file, "mem_start_00", megabyte, Radix::hex);
     if (mem_range[0].size != top - megabyte)

@@ -125,6 +125,12 @@ TEST_F(Memcheck, StaysInsideASizeFromTheCmosThatEndsInMidBlock) {
     expect_unchanged();
 }
 
+TEST_F(Memcheck, SelfSenseRecordsOnlyWholeMegabytesFromTheCmos) {
+    cmos_tells(2 * 1024 + 384);
+    EXPECT_THAT(run("/tests 0,5"), Passes());
+    EXPECT_EQ(drive.record("mem_size_00"), "0x200000");
+}
+
 TEST_F(Memcheck, EveryKernelNamesAStuckBit) {
     constexpr uint32_t cell = 0x101040;
     page_at(cell).stuck_at_one = {cell, 0x01};
