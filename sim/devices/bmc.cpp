@@ -127,7 +127,9 @@ void Bmc::execute() {
             message_flags_ &= ~data.at(0);
             if (data.at(0) & reply_flag) replies.clear();
             return answer({});
-        default: return answer({}, invalid_command);
+        default:
+            if (!other_commands) return answer({}, invalid_command);
+            return answer(other_commands({request_.begin() + 1, request_.end()}));
     }
 }
 

@@ -28,6 +28,9 @@ public:
     // The replies that wait for the host, without their address byte.
     std::deque<I2cBytes> replies;
 
+    // Gets each further command with its data, and gives the answer. Without it they are refused.
+    std::function<I2cBytes(const I2cBytes& request)> other_commands;
+
     // Faults. An absent BMC leaves its ports floating.
     bool absent = false;
     bool event_byte_stuck = false;

@@ -1,10 +1,18 @@
 #include "modules/management/bmc/eeprom.h"
 
+#include <optional>
+
 #include "common/parameters.h"
 
 namespace {
 
 constexpr uint16_t write_pause_ms = 50;
+constexpr uint16_t default_first_cell = 0x3F;
+constexpr uint16_t default_last_cell = 0x40;
+
+enum Command : uint8_t { write_cell = 0x1B, read_cell = 0x1C, own_write_cell = 0x32, own_read_cell = 0x33 };
+constexpr uint8_t first_hot_swap_address = 0xC0;
+constexpr uint8_t second_hot_swap_address = 0xC2;
 
 struct SavedCell {
     uint8_t address;
@@ -15,10 +23,12 @@ std::optional<SavedCell> saved;
 
 // The BMC and the hot-swap controllers have their own pair of commands.
 bool has_own_commands(uint8_t address) {
-    return address == BMC_REQ_ADDR || address == 0xC0 || address == 0xC2;
+    return address == BMC_REQ_ADDR || address == first_hot_swap_address || address == second_hot_swap_address;
 }
 
-uint8_t eeprom_write_command(uint8_t address) { return has_own_commands(address) ? 0x32 : 0x1B; }
+uint8_t eeprom_write_command(uint8_t address) {
+    return has_own_commands(address) ? own_write_cell : write_cell;
+}
 
 bool put_back() {
     if (eeprom_write_byte(saved->address, saved->cell, saved->value) != test_passed) return false;
@@ -40,7 +50,14 @@ TestResult test_cell(uint8_t address, uint16_t cell) {
 
 }  // namespace
 
-uint8_t eeprom_read_command(uint8_t address) { return has_own_commands(address) ? 0x33 : 0x1C; }
+TestResult report_eeprom_write(const EepromWrite& write, ErrorNumber mismatch) {
+    if (write.result != BmcResult::success)
+        report_message_failure(write.result, write.address, write.command);
+    if (write.read_back == write.value) return test_failed;
+    return report_test_error(mismatch, write.address, write.cell, write.value, write.read_back);
+}
+
+uint8_t eeprom_read_command(uint8_t address) { return has_own_commands(address) ? own_read_cell : read_cell; }
 
 BmcResult eeprom_read_byte(uint8_t address, uint16_t cell, uint8_t& value) {
     const uint8_t data[] = {static_cast<uint8_t>(cell), static_cast<uint8_t>(cell >> 8)};
@@ -69,8 +86,8 @@ TestResult eeprom_write_byte(uint8_t address, uint16_t cell, uint8_t value) {
 }
 
 TestResult eeprom_test_cells(uint8_t address, const char* first_key, const char* last_key) {
-    const uint16_t first = param_int_or(first_key, 0x3F);
-    const uint16_t last = param_int_or(last_key, 0x40);
+    const uint16_t first = param_int_or(first_key, default_first_cell);
+    const uint16_t last = param_int_or(last_key, default_last_cell);
     for (int cell = first; cell <= last; ++cell) {
         if (test_cell(address, cell & eeprom_rules.cell_mask) != test_passed) return test_failed;
     }

@@ -27,6 +27,10 @@ struct EepromRules {
 // Each module that uses these routines defines this.
 extern const EepromRules eeprom_rules;
 
+// For a `report_failure`: the last message if it failed, then `mismatch` if the byte differs. That error gets
+// the address, the cell, the value and what was read back.
+TestResult report_eeprom_write(const EepromWrite& write, ErrorNumber mismatch);
+
 uint8_t eeprom_read_command(uint8_t address);
 
 // Reports nothing. A failed read leaves `value` as it is.

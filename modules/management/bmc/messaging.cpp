@@ -14,6 +14,9 @@ constexpr uint16_t retry_pause_ms = 10;
 // Far more than the attempts of earlier requests can have left in the BMC.
 constexpr int most_stale_replies = 16;
 
+// Six bits; once it has wrapped, 0 and 1 are left out.
+constexpr uint8_t highest_sequence = 63;
+constexpr uint8_t sequence_after_wrap = 2;
 uint8_t msg_sequence;
 
 // One request on its way.
@@ -63,7 +66,7 @@ const char* completion_code_text(uint8_t code) {
 }
 
 uint8_t next_sequence() {
-    if (++msg_sequence > 63) msg_sequence = 2;
+    if (++msg_sequence > highest_sequence) msg_sequence = sequence_after_wrap;
     return msg_sequence;
 }
 
@@ -141,7 +144,6 @@ BmcResult receive_from_bmc(const Conversation& talk) {
 }
 
 BmcResult attempt_through_bmc(const Conversation& talk) {
-    if (!talk.speaks(Dialect::hot_swap)) smic_clear_old_flags();
     if (!hand_to_bmc(talk)) return BmcResult::send_failed;
     if (talk.reply_bytes != no_reply || talk.speaks(Dialect::hot_swap)) {
         trace_progress("\n Message sent, waiting for response.\n");
@@ -166,18 +168,6 @@ BmcResult attempt_directly(const Conversation& talk) {
     return judge_reply(talk, {received[0], received.subspan(1)}, received);
 }
 
-bool read_bmc_answer(BmcAnswer kind) {
-    SmicMessage answer;
-    if (kind == BmcAnswer::message && !smic_smm_read(answer)) return false;
-    if (kind == BmcAnswer::one_byte) {
-        const auto byte = smic_smm_read_byte();
-        if (!byte) return false;
-        answer = {{*byte}, 1};
-    }
-    std::ranges::copy(answer.view(), bmc_reply_data);
-    return true;
-}
-
 }  // namespace
 
 BmcResult bmc_send_message(uint8_t address, uint8_t command, Bytes data, int reply_bytes,
@@ -190,6 +180,7 @@ BmcResult bmc_send_message(uint8_t address, uint8_t command, Bytes data, int rep
     const size_t last = rules.attempt_pauses_ms.size();
     const size_t first = rules.one_attempt_in_self_sense && during_self_sense() ? last : 0;
     for (size_t attempt = first;; ++attempt) {
+        if (!talk.speaks(Dialect::hot_swap)) smic_clear_old_flags();
         trace_progress("\nTotal Retry Count %d\n", attempt);
         const BmcResult result = direct_road ? attempt_directly(talk) : attempt_through_bmc(talk);
         if (result == BmcResult::success || attempt == last) return result;
@@ -210,14 +201,4 @@ TestResult report_message_failure(BmcResult result, uint8_t address, uint8_t com
 TestResult send_or_report(uint8_t address, uint8_t command, Bytes data, int reply_bytes) {
     const BmcResult result = bmc_send_message(address, command, data, reply_bytes);
     return result == BmcResult::success ? test_passed : report_message_failure(result, address, command);
-}
-
-bool bmc_command(uint8_t command, Bytes data, BmcAnswer answer) {
-    for (int tries = 0; tries < smic_rules.command_tries; ++tries) {
-        smic_write_command(command, data);
-        const bool answered = read_bmc_answer(answer);
-        if (smic_stream_ready(SmicStream::smm) && answered) return true;
-        smic_rules.pause(retry_pause_ms);
-    }
-    return false;
 }

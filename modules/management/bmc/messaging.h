@@ -1,4 +1,4 @@
-// Requests to a management controller, with retries, and commands to the BMC itself.
+// Requests to a management controller, with retries.
 #pragma once
 
 #include "common/errors.h"
@@ -78,16 +78,3 @@ TestResult report_message_failure(BmcResult result, uint8_t address, uint8_t com
 
 // bmc_send_message, with a failure reported.
 TestResult send_or_report(uint8_t address, uint8_t command, Bytes data = {}, int reply_bytes = no_reply);
-
-// Commands to the BMC itself.
-constexpr uint8_t bmc_get_device_id = 0x01;
-constexpr uint8_t bmc_write_event_byte = 0x1C;
-constexpr uint8_t bmc_read_event_byte = 0x1D;
-
-// A threshold test keeps only these bits of the event byte, so that its events stay in the BMC's buffer.
-constexpr uint8_t bmc_event_bits_kept = 0x7E;
-
-enum class BmcAnswer : uint8_t { none, one_byte, message };
-
-// The answer goes to bmc_reply_data. False when every try failed; reports nothing.
-bool bmc_command(uint8_t command, Bytes data, BmcAnswer answer);

@@ -1,6 +1,7 @@
 #include "modules/management/bmc/smic.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/module.h"
 #include "common/parameters.h"
@@ -23,6 +24,7 @@ enum Flag : uint8_t {
     SMS_I2C_READY = 0x04,
     SMM_I2C_READY = 0x08,
     SMI = 0x10,
+    CBUF_READY = 0x20,
     TX_DATA_READY = 0x40,
     RX_DATA_READY = 0x80,
 };
@@ -33,17 +35,15 @@ constexpr uint8_t status_bit = 0x80;
 constexpr uint8_t stream_bits = 0xF0;
 
 constexpr uint8_t bmc_application_request = 0x18;
-constexpr uint8_t bmc_clear_message_flags = 0x30;
-constexpr uint8_t bmc_get_message_flags = 0x31;
 constexpr uint8_t bmc_read_event_buffer = 0x35;
 constexpr uint8_t bmc_read_reply = 0x37;
 
 constexpr uint8_t message_flag_reply_waiting = 0x01;
-constexpr uint8_t i2c_channel = 0;
 constexpr size_t longest_frame = 14;
 constexpr size_t cut_message_length = 16;
 constexpr uint16_t receive_timeout_ms = 250;
 constexpr uint16_t timeout_pause_ms = 5000;
+constexpr uint16_t no_reply_pause_ms = 1000;
 
 struct Exchange {
     SmicStream stream;
@@ -179,7 +179,8 @@ bool request_message(SmicStream stream) {
 
 uint8_t smic_get_msg_flags() {
     smic_write_command(bmc_get_message_flags);
-    const uint8_t flags = smic_smm_read_byte().value_or(0);
+    SmicMessage answer;
+    const uint8_t flags = smic_smm_read_bytes(answer, 1) ? answer.bytes[0] : 0;
     smic_stream_ready(SmicStream::smm);
     return flags;
 }
@@ -200,6 +201,8 @@ void read_management_settings() {
 
 bool smic_bmc_absent() { return !wait_for_flags(RAVLUX_BUSY, 0); }
 
+bool smic_wait_cbuf_ready() { return wait_for_flags(CBUF_READY | RAVLUX_BUSY, CBUF_READY); }
+
 bool smic_stream_ready(SmicStream stream) { return RavluxOut(stream, GET_STATUS).ready(); }
 
 void smic_write_command(uint8_t command, Bytes data) {
@@ -210,24 +213,29 @@ void smic_write_command(uint8_t command, Bytes data) {
         RavluxOut(SmicStream::smm, &byte == &data.back() ? WR_END : WR_NEXT, byte);
 }
 
-std::optional<uint8_t> smic_smm_read_byte() {
-    if (!smic_read_start(SmicStream::smm)) return {};
-    const auto exchange = read_step(SmicStream::smm, RD_NEXT);
+bool smic_smm_read_bytes(SmicMessage& answer, size_t most) {
+    answer.length = 0;
+    if (!smic_read_start(SmicStream::smm)) return false;
+    std::optional<Exchange> next;
+    do {
+        next = read_step(SmicStream::smm, RD_NEXT);
+        if (next) answer.bytes[answer.length++] = next->data;
+    } while (next && !next->confirms(RD_END) && answer.length < std::min(most, sizeof answer.bytes));
     RavluxOut(SmicStream::smm, RD_END);
-    if (!exchange) return {};
-    return exchange->data;
+    return next.has_value();
 }
 
 bool smic_smm_read(SmicMessage& answer) {
-    return smic_read_start(SmicStream::smm) && smic_read_body(SmicStream::smm, answer);
+    if (!smic_read_start(SmicStream::smm)) return false;
+    return smic_read_body(SmicStream::smm, answer) || answer.length >= cut_message_length;
 }
 
-bool smic_send_i2c(uint8_t address, Bytes frame) {
+bool smic_send_i2c(uint8_t address, Bytes frame, uint8_t channel) {
     if (!smic_stream_ready(SmicStream::sms) || !write_sms(WR_START, bmc_application_request) ||
         !write_sms(WR_NEXT, bmc_forward_frame)) {
         return false;
     }
-    if (torvek_mode && !write_sms(WR_NEXT, i2c_channel)) return false;
+    if (torvek_mode && !write_sms(WR_NEXT, channel)) return false;
     if (!write_sms(WR_NEXT, address)) return false;
     frame = frame.first(std::min(frame.size(), longest_frame));
     for (const uint8_t& byte : frame) {
@@ -241,7 +249,7 @@ bool smic_sms_ready() { return inb(smic_flags_port) & SMS_I2C_READY; }
 bool smic_wait_sms_ready() {
     trace_step(MSG_PROGRESS, "Waiting for SMS bit\n");
     return wait_for_flags(SMS_I2C_READY, SMS_I2C_READY) ||
-           timed_out("\nTimed Out Waiting for SMS_MSG_READY\n", 1000);
+           timed_out("\nTimed Out Waiting for SMS_MSG_READY\n", no_reply_pause_ms);
 }
 
 bool smic_read_message(SmicStream stream, SmicMessage& message) {

@@ -4,7 +4,6 @@
 
 #include <stdint.h>
 
-#include <optional>
 #include <span>
 
 using Bytes = std::span<const uint8_t>;
@@ -21,6 +20,8 @@ struct SmicRules {
     bool reads_forward_answer = false;
     // smic_read_message leaves the answer's command byte in front of the message and prints no heading.
     bool keeps_command_byte = false;
+    // bmc_command takes one byte of the answer to "read event byte", not the whole message.
+    bool reads_event_byte_alone = true;
     // How often bmc_command tries.
     uint8_t command_tries;
 };
@@ -39,7 +40,9 @@ extern uint8_t bmc_completion_code;
 // The values are the streams' first control codes.
 enum class SmicStream : uint8_t { sms = 0x40, smm = 0x60 };
 
-// The BMC's command that puts a frame on the I2C bus.
+// The BMC's commands for its message flags, and the one that puts a frame on the I2C bus.
+constexpr uint8_t bmc_clear_message_flags = 0x30;
+constexpr uint8_t bmc_get_message_flags = 0x31;
 constexpr uint8_t bmc_forward_frame = 0x50;
 
 struct SmicMessage {
@@ -55,18 +58,21 @@ void read_management_settings();
 // True when nothing clears the busy bit.
 bool smic_bmc_absent();
 
+// False when the control buffer does not become ready within the time limit.
+bool smic_wait_cbuf_ready();
+
 // Asks for the stream's status, which also ends a transfer that was left open.
 bool smic_stream_ready(SmicStream stream);
 
 // Writes a command for the BMC itself. Only the stream's status afterwards tells whether it arrived.
 void smic_write_command(uint8_t command, Bytes data = {});
 
-// Both read the answer to that command, without its header: the first byte only, or all of it.
-std::optional<uint8_t> smic_smm_read_byte();
+// Both read the answer to that command, without its header: 1 to `most` bytes, or all that fits.
+bool smic_smm_read_bytes(SmicMessage& answer, size_t most);
 bool smic_smm_read(SmicMessage& answer);
 
-// Has the BMC send at most 14 bytes of `frame` to an I2C address.
-bool smic_send_i2c(uint8_t address, Bytes frame);
+// Has the BMC send at most 14 bytes of `frame` to an I2C address. Only a TORVEK has channels.
+bool smic_send_i2c(uint8_t address, Bytes frame, uint8_t channel = 0);
 
 // Whether a controller's reply waits in the BMC: now, or within the time limit.
 bool smic_sms_ready();

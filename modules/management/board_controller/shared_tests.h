@@ -1,6 +1,8 @@
 // The main loop and the tests that pbccheck and psccheck have in common.
 #pragma once
 
+#include <optional>
+
 #include "modules/management/board_controller/controller.h"
 
 // Starts the module and runs its tests. Each but self-sense is preceded by a search for the controller, and

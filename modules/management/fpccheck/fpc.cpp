@@ -1,6 +1,7 @@
 #include "modules/management/fpccheck/fpc.h"
 
 #include "common/system_ports.h"
+#include "modules/management/bmc/commands.h"
 #include "modules/management/bmc/eeprom.h"
 #include "modules/management/controller/bytes.h"
 #include "modules/management/fpccheck/messages.h"
@@ -50,15 +51,13 @@ TestResult switch_secure_mode(bool on) {
 }
 
 TestResult report_eeprom_failure(const EepromWrite& write) {
-    if (write.result != BmcResult::success)
-        report_message_failure(write.result, write.address, write.command);
-    if (write.read_back == write.value) return test_failed;
-    return report_test_error(Error::eeprom_mismatch, write.address, write.cell, write.value, write.read_back);
+    return report_eeprom_write(write, Error::eeprom_mismatch);
 }
 
 }  // namespace
 
-const SmicRules smic_rules = {.pause = delay_refresh, .preserves_flags = true, .command_tries = 48};
+const SmicRules smic_rules = {
+    .pause = delay_refresh, .preserves_flags = true, .reads_event_byte_alone = false, .command_tries = 48};
 
 const MessageRules message_rules = {
     .dialect = Dialect::front_panel,
@@ -74,7 +73,7 @@ bool identify_interface() {
     // Asked as a RAVLUX, a TORVEK gives its completion code in the place of the ID.
     torvek_mode = false;
     // Without a BMC every exchange would run into three time-outs, and the tries would take over an hour.
-    if (smic_bmc_absent() || !bmc_command(bmc_get_device_id, {}, BmcAnswer::message)) return false;
+    if (smic_bmc_absent() || !bmc_command(bmc_get_device_id)) return false;
     torvek_mode = bmc_reply_data[0] != ravlux_bmc_id;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "common/parameters.h"
 #include "common/system_ports.h"
+#include "modules/management/bmc/commands.h"
 #include "modules/management/bmc/eeprom.h"
 #include "modules/management/controller/required.h"
 #include "modules/management/fpccheck/fpc.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr char interface_key[] = "I2C_INTERFACE";
 constexpr char rom_checksum_key[] = "FPC_ROM_CHECKSUM";
+
+constexpr uint8_t recorded_chassis_mask = 0x7F;
 
 // Packages in the field have this spelling.
 constexpr char torvek_value[] = "TORRVEK";
@@ -32,7 +35,7 @@ bool sense_interface() {
     return true;
 }
 
-TestResult self_sense() {
+TestResult fpc_self_sense() {
     if (!sense_interface()) return test_failed;
     const auto device = fpc_read_device_id();
     const bool found = device && device->id == fpc_device_id;
@@ -46,7 +49,7 @@ TestResult self_sense() {
     if (const auto checksum = fpc_read_rom_checksum()) record(rom_checksum_key, *checksum);
     if (const auto status = fpc_read_chassis()) {
         record("chassis_status", *status);
-        record("chassis_status_mask", 0x7F);
+        record("chassis_status_mask", recorded_chassis_mask);
     }
     return test_passed;
 }
@@ -82,7 +85,7 @@ TestResult check_rom_checksum() {
 }
 
 constexpr Test tests[] = {
-    {0, self_sense},
+    {0, fpc_self_sense},
     {1, [] { return check_identity(panel_id_check, fpc_read_device_id); }},
     {2, [] { return check_identity(panel_revision_check, fpc_read_device_id); }},
     {3, [] { return check_identity(panel_firmware_check, fpc_read_device_id); }},
@@ -112,8 +115,12 @@ TestResult fpc_init() {
     fpc_randomize = param_is_yes("randomize").value_or(false);
     operator_time_out = param_int_or("TIME_OUT", 30, Radix::decimal);
     char interface[16];
-    if (!kolmu_param_string(interface_key, interface)) return passed_if(identify_interface());
-    torvek_mode = starts_with_ignoring_case(interface, torvek_value);
+    if (kolmu_param_string(interface_key, interface)) {
+        torvek_mode = starts_with_ignoring_case(interface, torvek_value);
+    } else if (!identify_interface()) {
+        return report_test_error(Error::bmc_refused, "send request", bmc_get_device_id, test_failed,
+                                 "Invalid SMM Message Status");
+    }
     return test_passed;
 }
 

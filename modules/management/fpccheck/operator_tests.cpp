@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint16_t button_pause_ms = 100;
 constexpr uint16_t switch_pause_ms = 200;
+constexpr uint16_t nmi_bounce_ms = 3000;
 constexpr int intrusion_switch = 3;
 
 struct Button {
@@ -54,14 +55,21 @@ TestResult judge_fail_led(bool turned_on, std::optional<bool> shown_on) {
     return shown_on ? judge_led("Power Fault", turned_on, *shown_on) : test_failed;
 }
 
-// A failed read does not end the wait: the operator may still be holding the button.
+// Waits for a status bit. Gives the last look, so read_failed when nothing is known at the end. A failed read
+// does not end the wait: the operator may still be at work.
+Sighting watch_chassis(const char* prompt, const char* subject, uint16_t pause_ms, uint8_t bit, bool set) {
+    Sighting last = Sighting::not_seen;
+    const auto look = [&] {
+        last = look_at_chassis(bit, set);
+        return last == Sighting::seen ? last : Sighting::not_seen;
+    };
+    watch_operator(prompt, subject, pause_ms, look, delay_refresh);
+    return last;
+}
+
 bool watch_button(const Button& button, bool pressed) {
     const char* prompt = pressed ? "PUSH and HOLD the %s button in.\n" : "RELEASE the %s button.\n";
-    const auto look = [&] {
-        return look_at_chassis(button.status_bit, pressed) == Sighting::seen ? Sighting::seen
-                                                                             : Sighting::not_seen;
-    };
-    return watch_operator(prompt, button.name, button_pause_ms, look) == Sighting::seen;
+    return watch_chassis(prompt, button.name, button_pause_ms, button.status_bit, pressed) == Sighting::seen;
 }
 
 TestResult check_button(const Button& button) {
@@ -85,9 +93,11 @@ TestResult judge_switch(Sighting sighting, bool expect_open, const OperatorText&
     return report_test_error(expect_open ? PanelError::switch_closed : PanelError::switch_open, label.text());
 }
 
-TestResult watch_switch(const char* prompt, bool open, const OperatorText& label) {
-    const auto look = [=] { return look_at_chassis(chassis_switch_open, open); };
-    return judge_switch(watch_operator(prompt, label, switch_pause_ms, look), open, label);
+// Here a failed read ends the test at once.
+Sighting watch_switches_close() {
+    const auto look = [] { return look_at_chassis(chassis_switch_open, false); };
+    return watch_operator("CLOSE ALL CHASSIS INTRUSION SWITCHES BEFORE CONTINUING!\n", "", switch_pause_ms,
+                          look, delay_refresh);
 }
 
 }  // namespace
@@ -126,12 +136,12 @@ TestResult check_nmi_button() {
     nmi_hook();
     nmi_seen = false;
     const auto look = [] { return show_and_judge(nmi_seen, nmi_seen); };
-    watch_operator("PUSH and RELEASE the %s button.\n", "NMI", button_pause_ms, look);
+    watch_operator("PUSH and RELEASE the %s button.\n", "NMI", button_pause_ms, look, delay_refresh);
     const TestResult result = nmi_seen ? test_passed : report_test_error(Error::no_nmi);
     if (result == test_passed) kolmu_print(MSG_DETAIL, "NMI button generated a NMI.\n");
     nmi_seen = false;
     // The button may bounce, and the BIOS would halt the machine for a further NMI.
-    delay_refresh(3000);
+    delay_refresh(nmi_bounce_ms);
     nmi_unhook();
     return result;
 }
@@ -139,11 +149,9 @@ TestResult check_nmi_button() {
 TestResult check_switch_operated(int number) {
     const OperatorText label = switch_label(number);
     // All switches share one status bit, so one can only be seen to open while the others are closed.
-    if (watch_switch("CLOSE ALL CHASSIS INTRUSION SWITCHES BEFORE CONTINUING!\n", false, label) !=
-        test_passed) {
-        return test_failed;
-    }
-    return watch_switch("OPEN %s.\n", true, label);
+    if (judge_switch(watch_switches_close(), false, label) != test_passed) return test_failed;
+    return judge_switch(watch_chassis("OPEN %s.\n", label, switch_pause_ms, chassis_switch_open, true), true,
+                        label);
 }
 
 TestResult check_intrusion_switch(bool expect_open) {

@@ -35,11 +35,12 @@ bool operator_retries();
 // Prompts, then calls `look` after every pause until it sees the action or fails. The operator has up to
 // three tries. `prompt` is a format that may take `subject`.
 template <typename Look>
-Sighting watch_operator(const char* prompt, const char* subject, uint16_t pause_ms, Look look) {
+Sighting watch_operator(const char* prompt, const char* subject, uint16_t pause_ms, Look look,
+                        void (*pause)(uint32_t) = wait_ms) {
     for (int tries = 3; tries > 0; --tries) {
         kolmu_print(MSG_PROMPT, prompt, subject);
         const Deadline deadline(operator_time_out * 1000);
-        for (wait_ms(pause_ms); !deadline.passed(); wait_ms(pause_ms)) {
+        for (pause(pause_ms); !deadline.passed(); pause(pause_ms)) {
             if (const Sighting sighting = look(); sighting != Sighting::not_seen) return sighting;
         }
         if (!operator_retries()) break;

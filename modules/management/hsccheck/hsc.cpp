@@ -55,11 +55,7 @@ bool send(HscCommand command, Bytes data, const MessageRules& rules) {
 }
 
 TestResult report_eeprom_failure(const EepromWrite& write) {
-    if (write.result != BmcResult::success)
-        report_message_failure(write.result, write.address, write.command);
-    if (write.read_back != write.value)
-        report_test_error(HscError::eeprom_mismatch, write.address, write.cell, write.value, write.read_back);
-    return test_failed;
+    return report_eeprom_write(write, HscError::eeprom_mismatch);
 }
 
 TestResult reset(HscCommand command) {

@@ -1,6 +1,7 @@
 #include "modules/management/hsccheck/sensors.h"
 
 #include "common/parameters.h"
+#include "modules/management/bmc/commands.h"
 #include "modules/management/hot_swap/checks.h"
 #include "modules/management/hsccheck/hsc.h"
 #include "modules/management/hsccheck/messages.h"
@@ -100,19 +101,17 @@ TestResult check_readings(const SensorKind& kind) {
 }
 
 // The Drubo road has no BMC to keep quiet.
-bool tell_bmc(uint8_t command, Bytes data, BmcAnswer answer) {
-    if (use_drubo() || bmc_command(command, data, answer)) return true;
+bool tell_bmc(uint8_t command, Bytes data = {}) {
+    if (use_drubo() || bmc_command(command, data)) return true;
     report_test_error(HscError::bmc_command_failed, command, BMC_REQ_ADDR, test_failed);
     return false;
 }
 
-bool set_bmc_event_byte(uint8_t value) {
-    return tell_bmc(bmc_write_event_byte, {&value, 1}, BmcAnswer::none);
-}
+bool set_bmc_event_byte(uint8_t value) { return tell_bmc(bmc_write_event_byte, {&value, 1}); }
 
 bool save_sensor(uint8_t sensor, ThresholdSelector selector) {
     const std::optional<uint8_t> threshold = hsc_ask(hsc_get_threshold, {sensor, selector});
-    if (!threshold || !tell_bmc(bmc_read_event_byte, {}, BmcAnswer::one_byte)) return false;
+    if (!threshold || !tell_bmc(bmc_read_event_byte)) return false;
     const uint8_t bmc_event_byte = bmc_reply_data[0];
     if (!hsc_send_command(hsc_rearm, {sensor, 0})) return false;
     const std::optional<uint8_t> event_enable = hsc_ask(hsc_get_event_enable, {sensor});

@@ -15,6 +15,7 @@ constexpr WritableByte cpu_status_byte = {
 constexpr WritableByte sensor_event_byte = {
     read_event_byte, write_event_byte, {0x00, 0x01}, Error::event_byte_mismatch, 4, 3, 3};
 
+constexpr uint16_t digital_sensor_ticks = 6;
 constexpr uint8_t final_cpu_status = 0x40;
 
 TestResult check_dimms() {
@@ -41,7 +42,7 @@ TestResult check_dimms() {
 TestResult check_digital_sensor(uint8_t sensor) {
     return retry([=](Try attempt) {
         const Reading reading = pbc_read_sensor(sensor);
-        kolmu_delay(6);
+        kolmu_delay(digital_sensor_ticks);
         if (!reading.good()) return attempt.fail(reading);
         return reading.value == 0 ? test_passed
                                   : attempt.fail(Error::digital_sensor_set, sensor, reading.value);

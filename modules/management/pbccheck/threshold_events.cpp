@@ -1,6 +1,7 @@
 #include "modules/management/pbccheck/threshold_events.h"
 
 #include "common/parameters.h"
+#include "modules/management/bmc/commands.h"
 #include "modules/management/board_controller/records.h"
 #include "modules/management/pbccheck/messages.h"
 #include "modules/management/pbccheck/pbc.h"
@@ -8,6 +9,9 @@
 namespace {
 
 constexpr uint16_t step_ticks = 2;
+constexpr uint16_t ticks_per_second = 18;
+constexpr int event_wait_seconds = 6;
+constexpr int most_old_events = 4;
 constexpr uint8_t events_enabled = 0x01;
 
 // The places in an event message.
@@ -24,11 +28,10 @@ bool fail_at_bmc(uint8_t command) {
     return false;
 }
 
-bool read_bmc_byte() { return bmc_command(bmc_read_event_byte, {}, BmcAnswer::one_byte); }
+bool read_bmc_byte() { return bmc_command(bmc_read_event_byte); }
 
 bool write_bmc_byte(uint8_t value) {
-    return bmc_command(bmc_write_event_byte, bytes_of(value), BmcAnswer::none) ||
-           fail_at_bmc(bmc_write_event_byte);
+    return bmc_command(bmc_write_event_byte, bytes_of(value)) || fail_at_bmc(bmc_write_event_byte);
 }
 
 bool fail_at_pbc(const Reading& reading) {
@@ -75,15 +78,15 @@ bool enable_events() {
 
 void drop_old_events() {
     SmicMessage event;
-    for (int reads = 0; reads < 4; ++reads) {
+    for (int reads = 0; reads < most_old_events; ++reads) {
         if (!smic_read_message(SmicStream::smm, event)) return;
     }
 }
 
 bool event_arrives(uint8_t sensor, Threshold type) {
     SmicMessage event;
-    for (int seconds = 0; seconds < 6; ++seconds) {
-        kolmu_delay(18);
+    for (int seconds = 0; seconds < event_wait_seconds; ++seconds) {
+        kolmu_delay(ticks_per_second);
         if (!smic_read_message(SmicStream::smm, event)) continue;
         return event.length > event_threshold && event.bytes[event_sensor] == sensor &&
                event.bytes[event_threshold] == type;

@@ -16,6 +16,9 @@ constexpr struct {
     uint8_t digital[1] = {0x0C};
 } board_table;
 
+// After a cold reset the voltage readings take three seconds to settle.
+constexpr uint16_t voltage_reset_ticks = 54;
+
 constexpr char supply_key_format[] = "psc_supply_%02d_present";
 
 constexpr AllowedListCheck rom_checksum_lists = {
@@ -97,7 +100,7 @@ TestResult check_voltage(uint8_t sensor, uint16_t lower, uint16_t upper) {
     return retry([=](Try attempt) {
         const Reading reading = psc_read_sensor(sensor);
         if (reading.good() && reading.value >= lower && reading.value <= upper) return test_passed;
-        reset_and_wait(54);
+        reset_and_wait(voltage_reset_ticks);
         if (!reading.good()) return attempt.fail(reading);
         if (reading.value < lower) return attempt.fail(Error::below_threshold, sensor, reading.value, lower);
         return attempt.fail(Error::above_threshold, sensor, reading.value, upper);

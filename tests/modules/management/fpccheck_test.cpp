@@ -81,6 +81,30 @@ TEST_F(Fpccheck, SkipsStaleRepliesUnlessTheyNeverEnd) {
     EXPECT_THAT(run("/tests 6"), FailsWith("07806002", "Receive"));
 }
 
+TEST_F(Fpccheck, RefusesRepliesThatAreTooShortOrTooLong) {
+    // A self test's reply with so many data bytes, cut to `length`.
+    const auto answer_with = [this](size_t data_bytes, size_t length) {
+        sim::I2cBytes reply = {0x1E, 0xC2, 0x22, 0x04, 0x04};
+        reply.insert(reply.end(), data_bytes, 0x55);
+        reply.push_back(sim::i2c_checksum(reply, 2));
+        reply.resize(length);
+        fpc.on_request = [=, this](const Fpc::Request&) { bmc.replies.push_back(reply); };
+        return run("/tests 6");
+    };
+    fpc.silent = true;
+    EXPECT_THAT(answer_with(11, 17), Passes());
+    EXPECT_THAT(answer_with(12, 18),
+                AllOf(FailsWith("07806002", "Parse"), Prints("Excessive message length. ")));
+    EXPECT_THAT(answer_with(1, 5), FailsWith("07806002", "Parse"));
+    EXPECT_THAT(answer_with(1, 3), FailsWith("07806002", "Parse"));
+}
+
+TEST_F(Fpccheck, KeepsInStepWhenTheSequenceNumberWraps) {
+    package("EEPROM_START = 0\nEEPROM_END = 9");  // seven messages a cell
+    EXPECT_THAT(run("/tests 15 /v"), AllOf(Passes(), Prints(" 20 FE 1C"), Not(Prints(" 18 C6 20 02 ")),
+                                           Not(Prints("Total Retry Count 1"))));
+}
+
 TEST_F(Fpccheck, ReportsTheCompletionCodeOfATorvek) {
     bmc.interface = sim::Bmc::Interface::torvek;
     bmc.reply_completion = 0xC3;
@@ -108,6 +132,7 @@ TEST_F(Fpccheck, FailsWithoutABmc) {
     EXPECT_THAT(run("/tests 0"), ExitsWith(0xFF));
     EXPECT_THAT(drive.read("display.cfg"), HasSubstr("Not Supported"));
     EXPECT_LT(pc.clock.now(), 5 * sim::second);
+    EXPECT_THAT(run("/tests 6"), AllOf(FailsWith("07806002", "Send"), Prints("Busy bit timeout.\n")));
 }
 
 TEST_F(Fpccheck, HoldsTheControllerAgainstThePackage) {
@@ -164,12 +189,22 @@ TEST_F(Fpccheck, FindsADeadLedButtonOrSwitch) {
     fpc.fail_led_dead = true;
     fpc.dead_buttons = {Fpc::power_button, Fpc::reset_button, Fpc::nmi_button};
     operate_buttons();
-    EXPECT_THAT(run("/tests 12-14,16,21"),
-                AllOf(FailsWith("0780C003", "answer with 'N'"), FailsWith("0780D00D", "POWER button press"),
-                      FailsWith("0780E00D", "RESET button press"),
-                      FailsWith("07810010", "DOOR SWITCH was closed"), FailsWith("07815018")));
+    EXPECT_THAT(
+        run("/tests 12-14,16,18,21"),
+        AllOf(FailsWith("0780C003", "answer with 'N'"), FailsWith("0780D00D", "POWER button press"),
+              FailsWith("0780E00D", "RESET button press"), FailsWith("07810010", "DOOR SWITCH was closed"),
+              FailsWith("07812010", "RIGHT CHASSIS SWITCH was closed"), FailsWith("07815018")));
     fpc.ignored_commands = {0x14};
     EXPECT_THAT(run("/tests 12"), FailsWith("0780C00F", "Power Fault LED was turned ON."));
+}
+
+TEST_F(Fpccheck, GoesOnWatchingASwitchAfterAFailedReadButNeverJudgesOne) {
+    package("TIME_OUT = 10");
+    when_told("OPEN LEFT", [this] { fpc.switch_open[1] = true, fpc.corrupted_replies = 6; });
+    EXPECT_THAT(run("/tests 17"), AllOf(ExitsWith(0), Prints("07811002")));
+    fpc.switch_open = {};
+    when_told("OPEN LEFT", [this] { fpc.corrupted_replies = Fpc::always; });
+    EXPECT_THAT(run("/tests 17"), AllOf(FailsWith("07811002"), Not(Prints("was closed"))));
 }
 
 TEST_F(Fpccheck, FindsAButtonThatSticks) {

@@ -46,6 +46,7 @@ TEST_F(Pbccheck, RecordsIdentityDimmsAndLimits) {
         {"pbc_lower_analog_threshold", "04"},
         {"pbc_upper_analog_threshold", "2A"},
         {"pbc_lower_temp_threshold", "1C"},
+        {"pbc_upper_temp_threshold", "40"},  // from 50; in double precision it would come to 65
     };
     for (const auto& [key, value] : records) EXPECT_EQ(drive.record(key, "display.cfg"), value) << key;
 }
