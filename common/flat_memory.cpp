@@ -21,8 +21,8 @@ constexpr uint32_t no_paging = 0;
 
 alignas(8) Descriptor flat_gdt[8];
 
-// Runs `work` in protected mode. It may use its variables as ever and physical memory through load and store,
-// but no far pointer: a segment value is no selector.
+// Runs `work` in protected mode. It may use its variables as ever and physical memory through flat_load and
+// flat_store, but no far pointer: a segment value is no selector.
 template <typename Work>
 uint32_t in_protected_mode(const Work& work, uint32_t page_directory = no_paging) {
     // There is no interrupt table over there.
@@ -36,26 +36,13 @@ uint32_t in_protected_mode(const Work& work, uint32_t page_directory = no_paging
 }
 
 template <typename T>
-[[gnu::always_inline]] inline T load(uint32_t address) {
-    T value;
-    asm volatile("mov %%fs:(%1), %0" : "=q"(value) : "r"(address) : "memory");
-    return value;
-}
-
-template <typename T>
-[[gnu::always_inline]] inline T store(uint32_t address, T value) {
-    asm volatile("mov %0, %%fs:(%1)" : : "q"(value), "r"(address) : "memory");
-    return value;
-}
-
-template <typename T>
 T read_one(uint32_t address, uint32_t page_directory = no_paging) {
-    return in_protected_mode([=] { return load<T>(address); }, page_directory);
+    return in_protected_mode([=] { return flat_load<T>(address); }, page_directory);
 }
 
 template <typename T>
 void write_one(uint32_t address, T value, uint32_t page_directory = no_paging) {
-    in_protected_mode([=] { return store(address, value); }, page_directory);
+    in_protected_mode([=] { return flat_store(address, value); }, page_directory);
 }
 
 // A pass over `count` dwords, `step` bytes apart, each holding its own address XOR `inversion`.
@@ -67,14 +54,14 @@ struct AddressPass {
 
     bool fill() const {
         for (uint32_t left = count, address = first; left > 0; --left, address += step) {
-            store(address, address ^ inversion);
+            flat_store(address, address ^ inversion);
         }
         return true;
     }
 
     bool check() const {
         for (uint32_t left = count, address = first; left > 0; --left, address += step) {
-            const uint32_t actual = load<uint32_t>(address);
+            const uint32_t actual = flat_load<uint32_t>(address);
             if (actual == (address ^ inversion)) continue;
             mismatch_info = {address ^ inversion, actual, address};
             return false;
@@ -107,7 +94,7 @@ void flat_move(uint32_t source, uint32_t destination, uint32_t bytes) {
     in_protected_mode([=] {
         const int32_t step = source > destination ? 1 : -1;
         for (uint32_t left = bytes, offset = step > 0 ? 0 : bytes - 1; left > 0; --left, offset += step) {
-            store(destination + offset, load<uint8_t>(source + offset));
+            flat_store(destination + offset, flat_load<uint8_t>(source + offset));
         }
         return true;
     });
@@ -117,7 +104,7 @@ void flat_copy_dwords(uint32_t source, uint32_t destination, uint32_t count) {
     in_protected_mode([=] {
         const uint32_t end = source + 4 * count;
         for (uint32_t from = source, to = destination; from != end; from += 4, to += 4)
-            store(to, load<uint32_t>(from));
+            flat_store(to, flat_load<uint32_t>(from));
         return true;
     });
 }
@@ -146,7 +133,7 @@ PagedTestResult paged_memory_test(uint32_t base, uint32_t bytes, uint32_t page_d
     const AddressPass ascending = {base, bytes / 4, 4, 0};
     const AddressPass descending = {base + bytes - 4, bytes / 4, -4, UINT32_MAX};
     const auto run_passes = [&] {
-        for (uint32_t i = 0; i < ascending.count; ++i) load<uint32_t>(base + 4 * i);
+        for (uint32_t i = 0; i < ascending.count; ++i) flat_load<uint32_t>(base + 4 * i);
         ascending.fill();
         if (!ascending.check()) return PagedTestResult::ascending_mismatch;
         descending.fill();

@@ -51,6 +51,20 @@ bool linear_verify_inverted(uint32_t start, uint32_t end);
 // Runs a routine of the caller's own over there, with all 4 GiB behind FS. It can use no far pointer.
 uint32_t flat_call(uint32_t (*routine)(const void* context), const void* context);
 
+// One access from inside such a routine.
+template <typename T>
+[[gnu::always_inline]] inline T flat_load(uint32_t address) {
+    T value;
+    asm volatile("mov %%fs:(%1), %0" : "=q"(value) : "r"(address) : "memory");
+    return value;
+}
+
+template <typename T>
+[[gnu::always_inline]] inline T flat_store(uint32_t address, T value) {
+    asm volatile("mov %0, %%fs:(%1)" : : "q"(value), "r"(address) : "memory");
+    return value;
+}
+
 // With PAE paging on and CR3 = `page_directory`. The tables must map the program onto itself.
 uint32_t paged_read_dword(uint32_t base, uint32_t index, uint32_t page_directory);
 void paged_write_dword(uint32_t base, uint32_t index, uint32_t value, uint32_t page_directory);

@@ -70,3 +70,17 @@ T far_read(FarPtr address) {
 // The far heap is DOS's. A block starts at offset 0; null when there is no room. Freeing null does nothing.
 FarPtr far_alloc(uint32_t bytes);
 void far_free(FarPtr block);
+
+// A block of the far heap for as long as this lives. At an exit DOS frees it.
+class FarBuffer {
+public:
+    explicit FarBuffer(uint32_t bytes) : start_(far_alloc(bytes)) {}
+    ~FarBuffer() { far_free(start_); }
+    FarBuffer(const FarBuffer&) = delete;
+
+    explicit operator bool() const { return bool(start_); }
+    FarPtr start() const { return start_; }
+
+private:
+    FarPtr start_;
+};
