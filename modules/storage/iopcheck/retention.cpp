@@ -1,0 +1,100 @@
+#include "modules/storage/iopcheck/retention.h"
+
+#include "common/flat_memory.h"
+#include "common/parameters.h"
+#include "modules/storage/iopcheck/memory_tests.h"
+#include "modules/storage/iopcheck/messages.h"
+#include "modules/storage/iopcheck/qdm.h"
+#include "modules/storage/iopcheck/x470.h"
+#include "runtime/file.h"
+#include "runtime/random.h"
+#include "runtime/text.h"
+
+namespace {
+
+constexpr char sram_file[] = "c:\\sramdata.tmp";
+constexpr char dram_file[] = "c:\\dramdata.tmp";
+constexpr uint16_t dram_file_value = 0xFFFF;
+
+struct CarryOver {
+    bool verify = false;
+    std::optional<uint32_t> value;
+};
+
+CarryOver take_carry_over(const char* path, const char* first_run_switch) {
+    File file = File::open(path);
+    if (!file.is_open()) return {};
+    char line[16] = {};
+    file.read(line, sizeof line - 1);
+    file.close();
+    delete_file(path);
+    const char* digits = line;
+    return {!find_switch(first_run_switch), scan_digits(digits, 16)};
+}
+
+bool leave_carry_over(const char* path, uint16_t value) {
+    const ShortText line("%X\n", value);
+    File file = File::create(path);
+    const bool written = file.write(line.text(), strlen(line));
+    if (file.close() && written) return true;
+    // Half a file would make the next run verify what was never written.
+    delete_file(path);
+    report_test_error(Error::file_access, path);
+    return false;
+}
+
+// The dwords that end a 256-byte page are left out: SRAM sizing writes to some of them.
+template <typename Step>
+TestResult for_each_sram_dword(Range range, Step step) {
+    for (uint32_t offset = range.start; offset < range.end; offset += 4) {
+        if ((offset & 0xFF) != 0xFC && step(offset) != test_passed) return test_failed;
+    }
+    kolmu_print(MSG_PROGRESS, "\n");
+    return test_passed;
+}
+
+TestResult write_sram(Range range, uint8_t pattern) {
+    return for_each_sram_dword(range, [=](uint32_t offset) {
+        kolmu_print(MSG_PROGRESS, " \rWriting Pattern %02Xh to QDM SRAM location %04Xh", pattern, offset);
+        linear_write_dword(sram_base + offset, pattern);
+        const uint8_t actual = linear_read_dword(sram_base + offset);
+        if (actual == pattern) return test_passed;
+        kolmu_print(MSG_PROGRESS, "\n");
+        return report_test_error(Error::memory, "SRAM", offset, pattern, actual);
+    });
+}
+
+TestResult verify_sram(Range range, uint8_t pattern) {
+    return for_each_sram_dword(range, [=](uint32_t offset) {
+        kolmu_print(MSG_PROGRESS, " \rVerifying Pattern %02Xh at QDM SRAM location %04Xh", pattern, offset);
+        const uint32_t actual = linear_read_dword(sram_base + offset);
+        if ((actual & 0xFF) == pattern) return test_passed;
+        return report_test_error(Error::memory, "SRAM", offset, pattern, actual);
+    });
+}
+
+}  // namespace
+
+TestResult test_sram_retention() {
+    const auto range = prepare_sram();
+    if (!range) return test_failed;
+    const auto [verify, value] = take_carry_over(sram_file, "/SFIRST");
+    if (verify) return value ? verify_sram(*range, *value) : report_test_error(Error::file_access, sram_file);
+
+    seed_random_from_time();
+    const uint8_t pattern = random_number();
+    return leave_carry_over(sram_file, pattern) ? write_sram(*range, pattern) : test_failed;
+}
+
+TestResult test_dram_retention() {
+    const auto range = prepare_dram();
+    if (!range) return test_failed;
+    const bool verify = take_carry_over(dram_file, "/DFIRST").verify;
+    if (verify) {
+        if (verify_dram(*range, "Battery DRAM") != test_passed) return test_failed;
+    } else {
+        if (!leave_carry_over(dram_file, dram_file_value)) return test_failed;
+        write_dram(*range);
+    }
+    return qdm_module_bit0(verify);
+}

@@ -1,0 +1,187 @@
+#include "sim/devices/x470.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using sim::mib;
+using sim::Qdm;
+
+// Short ranges, in place of those that self-sense records.
+constexpr char small_ranges[] =
+    "QDM_DRAM_SIZE = 4\nQDM_DRAM_START_ADDR = 0x800\nQDM_DRAM_END_ADDR = 0x3000\n"
+    "QDM_SRAM_SIZE = 8\nQDM_SRAM_START_ADDR = 0x3C0\nQDM_SRAM_END_ADDR = 0x440\n"
+    "QDM_PARITY_END_ADDRESS = 8\n";
+
+class Iopcheck : public ProgramTest {
+protected:
+    Iopcheck() : ProgramTest("iopcheck") { parameters(); }
+
+    void parameters(const std::string& further_lines = "") { package(small_ranges + further_lines); }
+
+    sim::X470& x470 = pc.get<sim::X470>();
+    Qdm& module = pc.get<Qdm>();
+};
+
+TEST_F(Iopcheck, PassesAGoodModuleAfterSelfSense) {
+    sample_package();
+    const auto sram = module.sram;
+    EXPECT_THAT(run("/tests 0"), Passes());
+    EXPECT_EQ(drive.record("QDM_DRAM_END_ADDR", "display.cfg"), "400000h");
+    EXPECT_THAT(run("/v"), AllOf(Passes(), Not(Prints("SKIPPED")), Prints("Actual X470 Revision = 03h\n"),
+                                 Prints("Class Code: 0604\nDevice Number: 0E  Bus Number: 00\n"),
+                                 Prints("Battery Status: Charge Complete.\n")));
+    EXPECT_EQ(module.sram, sram);
+    EXPECT_EQ(module.port, 1);
+}
+
+TEST_F(Iopcheck, SizesTheMemories) {
+    parameters("QDM_CHECKSUM_END_ADDR = 4");
+    for (const auto& [dram, sram, repeats] :
+         {std::tuple{8, 32, true}, {16, 8, false}, {32, 1, true}, {64, 16, true}}) {
+        pc.power_cycle();
+        module.dram.assign(dram * mib, 0);
+        module.sram.assign(sram * 256, 0);
+        module.sram_repeats = repeats;
+        EXPECT_THAT(run("/tests 0"), Passes());
+        EXPECT_EQ(drive.record("QDM_DRAM_SIZE", "display.cfg"), sim::format("%d MEG", dram));
+        EXPECT_EQ(drive.record("QDM_SRAM_SIZE", "display.cfg"), sim::format("%dK", sram));
+    }
+    EXPECT_EQ(drive.record("QDM_FLASH_CHECKSUM"), "0x2A");
+}
+
+TEST_F(Iopcheck, SramSizingIsNotFooledByBytesThatEqualItsProbe) {
+    parameters("QDM_SRAM_END_ADDR = 0");
+    // The first value tried comes from the time of day; here it is the same in every run.
+    constexpr uint32_t bios_ticks = 0x46C;
+    std::optional<uint8_t> probe;
+    pc.ports.on_write = [&](uint16_t port, uint32_t) {
+        if (port == 0x70) pc.memory.write32(bios_ticks, 1000);
+        if (!probe && module.sram[0xFF] != 0) probe = module.sram[0xFF];
+    };
+    std::ranges::fill(module.sram, 0);
+    EXPECT_THAT(run("/tests 4"), Passes());
+    std::ranges::fill(module.sram, probe.value());
+    EXPECT_THAT(run("/tests 4"), Passes());
+}
+
+TEST_F(Iopcheck, FindsBadMemoryAndKeepsTheContentsUnderPatterns) {
+    module.dram_stuck = {0x2FFC, 0x0400};
+    std::ranges::fill(module.dram, 0x21);
+    EXPECT_THAT(run("/tests 3"), FailsWith("08E03008",
+                                           "\n*** ERROR IOPCHECK 4.01\n"
+                                           "QDM DRAM Memory Access Error at location 2FFCh\n"
+                                           "Expected: A5A5A5A5h,  Actual: A5A5A1A5h\n"));
+    EXPECT_EQ(size_t(std::ranges::count(module.dram, 0x21)), module.dram.size());
+    parameters("qdm_memory_pattern_00 = 0x12345078\nqdm_memory_pattern_02 = 0x400");
+    EXPECT_THAT(run("/tests 3"), Passes());
+    module.dram_stuck = {0x2FFC, 0x1000};
+    EXPECT_THAT(run("/tests 2"), FailsWith("08E02008", "D0002FFCh\nExpected: 2FFFD003h,  Actual: 2FFFC003h"));
+
+    module.sram_stuck = {0x400, 0x08};
+    EXPECT_THAT(run("/tests 4"), FailsWith("08E04008", "400h\nExpected: 00000078h,  Actual: 00000070h"));
+    module.sram.resize(1024);
+    EXPECT_THAT(run("/tests 4"), FailsWith("08E0400E", "Expected: 0008h,  Actual: 0004h"));
+}
+
+TEST_F(Iopcheck, FindsAChangedFlash) {
+    run("/tests 0");
+    module.flash.back() ^= 1;
+    EXPECT_THAT(run("/tests 5"), FailsWith("08E05009", "from 0000h to 100000h ... \nCalculated FLASH"));
+}
+
+TEST_F(Iopcheck, RefusesMissingParametersAndRangesThatReachTheHost) {
+    parameters("QDM_DRAM_START_ADDR = 0x30000400\nQDM_DRAM_END_ADDR = 0x30000800");
+    EXPECT_THAT(run("/tests 2"), FailsWith("08E02001", "'QDM_DRAM_START_ADDR'"));
+    package("");
+    EXPECT_THAT(run("/tests 16"), FailsWith("08E10001", "'QDM_DRAM_SIZE'"));
+    EXPECT_THAT(run("/tests 17"), FailsWith("08EFF001", "Test number out of range."));
+}
+
+TEST_F(Iopcheck, MemoriesSurviveAPowerCycleOnlyWithAGoodBattery) {
+    for (const bool flat : {false, true}) {
+        module.battery_flat = flat;
+        pc.power_cycle();
+        EXPECT_THAT(run("/tests 11,10"), AllOf(Passes(), Prints("Writing Pattern")));
+        EXPECT_EQ(drive.read("dramdata.tmp"), "FFFF\n");
+        pc.power_cycle();
+        const RunResult result = run("/tests 11,10");
+        if (flat) {
+            EXPECT_THAT(result, AllOf(FailsWith("08E0B008", "Battery DRAM"), FailsWith("08E0A008", "SRAM")));
+        } else {
+            EXPECT_THAT(result, AllOf(Passes(), Prints("Verifying Pattern"), Prints("Verifying QDM DRAM")));
+        }
+        EXPECT_FALSE(drive.has("sramdata.tmp") || drive.has("dramdata.tmp"));
+    }
+}
+
+TEST_F(Iopcheck, HandlesLeftOverAndUnusableCarryOverFiles) {
+    drive.write("sramdata.tmp", "5A\n");
+    EXPECT_THAT(run("/tests 10 /sfirst"), AllOf(Passes(), Prints("Writing Pattern")));
+    drive.write("sramdata.tmp", "");
+    EXPECT_THAT(run("/tests 10"), FailsWith("08E0A010"));
+    // The tests above have set bit 0 of the status register.
+    EXPECT_THAT(run("/tests 11"), Prints("Test 11: FAILED"));
+    std::filesystem::create_directory(drive.path_of("sramdata.tmp"));
+    EXPECT_THAT(run("/tests 10"), AllOf(FailsWith("08E0A010", "c:\\sramdata.tmp"), Not(Prints("Writing"))));
+}
+
+TEST_F(Iopcheck, FindsBadAndDeadParity) {
+    module.bad_parity_offset = 0x1230;
+    EXPECT_THAT(run("/tests 16"), FailsWith("08E10014", "\nEVEN Parity Error Detected at location 1230h"));
+    x470.checks_parity = false;
+    EXPECT_THAT(run("/tests 15"), FailsWith("08E0F013", "Generate ODD Parity Error at location 00h"));
+    module.battery = Qdm::no_battery;
+    EXPECT_THAT(run("/tests 8"), FailsWith("08E0800C", "Battery Absent."));
+    EXPECT_THAT(run("/tests 0,8,15,16"),
+                AllOf(Passes(), Prints("Test 8: SKIPPED\nTest 15: SKIPPED\nTest 16: SKIPPED\n")));
+}
+
+TEST_F(Iopcheck, FailsABadProcessorAndRestoresItsRegisters) {
+    parameters("x470_rev_allowed_00 = 2");
+    EXPECT_THAT(run("/tests 1"), FailsWith("08E01004", "Actual Rev: 3h"));
+    x470.self_test_code = 5;
+    EXPECT_THAT(run("/tests 7"), FailsWith("08E07007", "Code: 5h"));
+    x470.self_test_time = 60 * sim::second;
+    EXPECT_THAT(run("/tests 7"), FailsWith("08E07007", "Code: 0h"));
+
+    x470.stuck_low = {{0x1780, 0x08}, {0x137C, 0x40}};
+    EXPECT_THAT(run("/tests 12"), FailsWith("08E0C011",
+                                            "APIC ID register at offset 1780h\n"
+                                            "Expected: 0000000Fh,  Actual: 00000007h"));
+    EXPECT_THAT(run("/tests 13"), FailsWith("08E0D011", "Outbound Post Tail Pointer"));
+    x470.atu.writable[0xA3] = 0x7F;
+    EXPECT_THAT(run("/tests 12"), FailsWith("08E0C011", "Secondary 84 DAC"));
+    module.port_stuck_low = 0x02;
+    EXPECT_THAT(run("/tests 9"), FailsWith("08E0900B", "Expected: 02h,  Actual: 04h"));
+    EXPECT_EQ(module.port, 1);
+}
+
+TEST_F(Iopcheck, ReportsMissingHardwareOnlyInTheTestsThatNeedIt) {
+    module.fitted = false;
+    EXPECT_THAT(run("/tests 1,6,7,12,13"), Passes());
+    EXPECT_THAT(run("/tests 9"), FailsWith("08E0900F"));
+    EXPECT_THAT(run("/tests 0,2,15"), AllOf(Passes(), Prints("Test 2: SKIPPED\nTest 15: SKIPPED\n")));
+
+    module.fitted = true;
+    x470.bridge.present = x470.atu.present = false;
+    EXPECT_THAT(run("/tests 6"), Passes());
+    EXPECT_THAT(run("/tests 12,13"),
+                AllOf(FailsWith("08E0C005"), FailsWith("08E0D005"), Not(Prints("Error Accessing"))));
+    EXPECT_EQ(run("/tests 0").output, "Test 0: FAILED\n");
+    pc.pci_bios.present = false;
+    EXPECT_THAT(run("/tests 6"), FailsWith("08E0600A"));
+}
+
+TEST_F(Iopcheck, CtrlBreakRestoresRegistersAndMemory) {
+    const auto sram = module.sram;
+    pc.console.press_ctrl_break_after("Pattern A5A5h at QDM SRAM location 03C4h");
+    EXPECT_THAT(run("/tests 4"), ExitsWith(2));
+    EXPECT_EQ(module.sram, sram);
+    pc.console.press_ctrl_break_after("Parity from location");
+    EXPECT_THAT(run("/tests 16"), ExitsWith(2));
+    x470.self_test_time = 60 * sim::second;
+    pc.clock.after(sim::second, [&] { pc.console.press_ctrl_break(); });
+    EXPECT_THAT(run("/tests 7"), ExitsWith(2));
+}
+
+}  // namespace

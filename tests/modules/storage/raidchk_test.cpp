@@ -1,0 +1,236 @@
+#include <utility>
+
+#include "sim/devices/dac960.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using sim::Dac960;
+using sim::format;
+
+constexpr char controller_keys[] = "MYLEX_CONTROLLER_VENDOR_ID = 0x1069\nDAC960_DEVICE_ID = 1\n";
+
+class Raidchk : public ProgramTest {
+protected:
+    Raidchk() : ProgramTest("raidchk") { package(controller_keys); }
+
+    void self_sense() { ASSERT_THAT(run("/tests 0"), Passes()); }
+
+    RunResult run_disk_test(int type, uint32_t first, uint32_t last, const std::string& more = "") {
+        package(controller_keys +
+                format("dac_test_drives = 1\ndac_test_drive_00 = 0x12\nDAC_Test_Type = %d\n"
+                       "dac_begin_lba_00 = %u\ndac_end_lba_00 = %u\n",
+                       type, first, last) +
+                more);
+        return run("/tests 5");
+    }
+
+    Dac960& controller = pc.get<Dac960>();
+    sim::ScsiDrive& disk = controller.drives[0x12];
+};
+
+TEST_F(Raidchk, PassesAGoodControllerWithoutWritingToADrive) {
+    sample_package();
+    self_sense();
+    EXPECT_EQ(drive.record("DAC_Number_of_Devices"), "0x3");
+    EXPECT_EQ(drive.record("DAC_TEST_DRIVE_01"), "0x12");
+    EXPECT_EQ(drive.record("DAC_RAID_PHYSICAL_SIZE_SYSTEM_DRIVE_0"), "0x800");
+    EXPECT_THAT(run("/v"),
+                AllOf(Passes(), Prints("IO_BASE = d000 \nINTERRUPT = a\n"), Prints("FOUND 3 DEVICE(S)")));
+    EXPECT_EQ(controller.diagnostics_run.size(), 24u);
+    EXPECT_THAT(run("/tests 5"), AllOf(Passes(), Prints("ch/tg 12\r")));
+    EXPECT_EQ(disk.reads.size(), 1000u);
+    for (const auto& [address, device] : controller.drives) EXPECT_TRUE(device.written.empty());
+}
+
+TEST_F(Raidchk, SelfSenseKeepsTheSecondDeviceIdAndWantsADrive) {
+    controller.set(0x02, 2, 2);
+    controller.channels = 1;
+    controller.targets = 0xFF;
+    self_sense();
+    EXPECT_EQ(drive.record("DAC960_DEVICE_ID"), "0x2");
+    EXPECT_EQ(drive.record("DAC_Number_of_Devices"), "0x2");
+    controller.drives[0x00].motor_works = false;
+    EXPECT_THAT(run("/tests 0"), AllOf(FailsWith("06200079", "Data = 70 0 2 0"), FailsWith("06200077")));
+    controller.drives.clear();
+    EXPECT_EQ(run("/tests 0").output, "Test 0: FAILED\n");
+    controller.present = false;
+    EXPECT_EQ(run("/tests 0").output, "Test 0: FAILED\n");
+}
+
+TEST_F(Raidchk, NoticesWhatChangedSinceSelfSense) {
+    self_sense();
+    const auto expect = [&](auto& field, auto value, const std::string& code, const std::string& text = "") {
+        const auto good = std::exchange(field, value);
+        EXPECT_THAT(run(format("/tests %d", std::stoi(code.substr(3, 2), nullptr, 16))),
+                    FailsWith(code, text));
+        field = good;
+    };
+    expect(controller.offline_drives, 1, "06201081");
+    expect(controller.critical_drives, 1, "06201082");
+    expect(controller.dead_drives, std::vector<uint8_t>{0x12, 0x03}, "06201083",
+           "DEAD are 2\nCHANNEL 1 TARGET 2 \nCHANNEL 0 TARGET 3 \n");
+    expect(controller.firmware_major, 3, "06201062", "ACTUAL Major Version of the Controller Firmware  3 \n");
+    expect(controller.firmware_minor, 1, "06201063");
+    expect(controller.config[0x08], 9, "06201076");
+    expect(controller.mailbox_stuck_low[0x0E], 0x80, "06202004", "Address = d00e, Bit 80 \n");
+    expect(disk.vendor, "KESTREL", "0620302d", "Channel 10  Target 2 \nACTUAL VENDOR KESTREL \n");
+    expect(disk.model, "FD2200W", "0620302e");
+    expect(disk.revision, "A105", "06203070", "LEVEL A105 for Channel/Target 12 \n");
+    expect(controller.cache_bytes, 8 * sim::mib, "06206081", "value is 4 and the actual is 8");
+    expect(controller.flash[0x20000], 0x5A, "06216034");
+    expect(controller.system_drives[1].level_and_cache, 0x05, "06217039");
+    expect(controller.system_drives[1].level_and_cache, 0x80, "06217040");
+    expect(controller.system_drives[0].arm_blocks[1], 0x100000, "06217041",
+           "ACTUAL Physical Size of System Drive(s) is 1536");
+    expect(controller.system_drives, std::vector{controller.system_drives[0]}, "06217080");
+
+    // No chunk holds this byte, and only a name's start counts.
+    controller.flash[0x2000] ^= 0xFF;
+    disk.model = "FD21";
+    EXPECT_THAT(run("/tests 3,22"), Passes());
+    controller.drives.erase(0x12);
+    EXPECT_THAT(run("/tests 3"), FailsWith("06203030", "Channel 10 and Target 2"));
+}
+
+TEST_F(Raidchk, KeepsGarbledCountsInsideItsTables) {
+    self_sense();
+    controller.garbled_counts = true;
+    const RunResult result = run("/tests 1,23");
+    EXPECT_THAT(result, AllOf(FailsWith("06201083", "DEAD are ff"), Prints("Test 23: PASSED")));
+    EXPECT_LT(std::ranges::count(result.output, '\n'), 110);
+}
+
+TEST_F(Raidchk, EndsTheRunWhenItCannotReachTheController) {
+    for (const auto& [lines, code] :
+         {std::pair{"", "0620000e"},
+          {"MYLEX_CONTROLLER_VENDOR_ID = 1", "0620000f"},
+          {"MYLEX_CONTROLLER_VENDOR_ID = 0x1069", "06200010"},
+          {"MYLEX_CONTROLLER_VENDOR_ID = 0x1069\nDAC960_DEVICE_ID = 4", "06200011"}}) {
+        package(lines);
+        EXPECT_THAT(run("/tests 2,2"), AllOf(FailsWith(code), Not(Prints("Test 2:"))));
+    }
+    package(controller_keys);
+    for (const uint8_t line : {0, 16}) {
+        controller.config[0x3C] = line;
+        EXPECT_THAT(run("/tests 2"), AllOf(FailsWith("06202073"), FailsWith("06202002")));
+    }
+    pc.pci_bios.fault = [](const sim::Call& call) { return call.di == 0x10 ? 0x87 : 0; };
+    EXPECT_THAT(run("/tests 2"), AllOf(FailsWith("06202008"), FailsWith("06202072")));
+    pc.pci_bios.present = false;
+    EXPECT_THAT(run("/tests 2"), FailsWith("06202001"));
+}
+
+TEST_F(Raidchk, Test4EndsTheRunWithTheLastResult) {
+    EXPECT_THAT(run("/tests 25,4,2"), AllOf(FailsWith("06219003"), ExitsWith(0xFF), Not(Prints("Test 2:"))));
+    EXPECT_THAT(run("/tests 25,2,4,25"), ExitsWith(0));
+}
+
+TEST_F(Raidchk, WorksOnAnyInterruptLineAndPutsItsMaskBack) {
+    for (const auto& [line, mask] : {std::pair{5, 0xFFD8}, {7, 0xFFF8}, {15, 0x7FF8}, {10, 0xFFFC}}) {
+        controller.config[0x3C] = line;
+        pc.pic.mask = mask;
+        EXPECT_THAT(run("/tests 10"), Passes()) << line;
+    }
+}
+
+TEST_F(Raidchk, JudgesTheControllersAnswers) {
+    allow_change("RAID status not taken");
+    controller.post_status(0x77, 0x0104);
+    controller.forced_status[Dac960::leave_diag_mode] = 0x0002;
+    allow_change("RAID diagnostic mode");
+    EXPECT_THAT(run("/tests 10"), Passes());
+    controller.forced_status[0x01] = 0x0104;
+    EXPECT_THAT(run("/tests 1"),
+                FailsWith("0620100a", "did not recognize the last command 5,cmd id 1,type 5 \n"));
+    controller.identifier_error = 0x40;
+    EXPECT_THAT(run("/tests 1"), FailsWith("06201049", "EXPECTED = 1, ACTUAL = 41 \n"));
+}
+
+TEST_F(Raidchk, GivesUpOnAControllerThatNeverAnswers) {
+    controller.mailbox_jammed = true;
+    EXPECT_THAT(run("/tests 1"), FailsWith("0620107a", "stuck LDB bits 1 at d040"));
+    EXPECT_LT(pc.clock.now(), 10 * sim::second);
+    controller.mailbox_jammed = false;
+    controller.unanswered_opcodes = {0x05, 0x32};
+    EXPECT_THAT(run("/tests 1"), AllOf(FailsWith("06201051", "TIMEOUT EXPIRED"), FailsWith("0620100a")));
+    EXPECT_THAT(run("/tests 12"), AllOf(FailsWith("0620C084"), FailsWith("0620C019")));
+}
+
+TEST_F(Raidchk, FailsADiagnosticOrItsModeSwitch) {
+    package(controller_keys + std::string("DAC_Cache_Ram_Size = 4\n"));
+    controller.failing_diagnostics = {{0x00, 0}, {0x31, 1}};
+    EXPECT_THAT(run("/tests 6"), AllOf(FailsWith("06206083"), FailsWith("06206023"), FailsWith("06206013")));
+    EXPECT_THAT(run("/tests 20"), FailsWith("06214021", "EXPECTED STATUS = 31 \nACTUAL STATUS = 131 \n"));
+    controller.forced_status = {{Dac960::enter_diag_mode, 1}};
+    EXPECT_THAT(run("/tests 10"), FailsWith("0620A00c"));
+    controller.forced_status = {{Dac960::leave_diag_mode, 1}};
+    allow_change("RAID diagnostic mode");
+    EXPECT_THAT(run("/tests 10"), FailsWith("0620A00d"));
+}
+
+TEST_F(Raidchk, WritesOnlyInsideTheRange) {
+    EXPECT_THAT(run_disk_test(1, 100, 228, "Data_Pattern = 0x112233"), Passes());
+    EXPECT_EQ(disk.written.size(), 129u);
+    EXPECT_EQ(disk.written.begin()->first, 100u);
+    EXPECT_THAT(std::vector(disk.written[228].end() - 4, disk.written[228].end()),
+                testing::ElementsAre(0x33, 0x11, 0x22, 0x33));
+    EXPECT_EQ(controller.resets, 1);
+
+    disk.written.clear();
+    EXPECT_THAT(run_disk_test(2, 900, 930, "SEED = 1"), Passes());
+    ASSERT_FALSE(disk.written.empty());
+    EXPECT_GE(disk.written.begin()->first, 900u);
+    EXPECT_EQ(disk.written.rbegin()->first, 930u);
+    EXPECT_EQ(disk.written[930][0], 0x29);
+}
+
+TEST_F(Raidchk, FailsABadRangeOrABadDisk) {
+    EXPECT_THAT(run_disk_test(1, 0, 1000),
+                AllOf(FailsWith("0620504a", "LBA is 3e7 Hex"), FailsWith("06205048")));
+    EXPECT_THAT(run_disk_test(1, 11, 10), FailsWith("0620504a"));
+    EXPECT_THAT(run_disk_test(3, 0, 10), FailsWith("06205055"));
+    EXPECT_THAT(run_disk_test(1, 0, 10, "dac_test_drives = 13"), FailsWith("06205052"));
+    EXPECT_THAT(run_disk_test(1, 0, 10, "dac_test_drives = 2"), FailsWith("06205044"));
+    EXPECT_TRUE(disk.written.empty());
+
+    disk.corrupting_block = 70;
+    EXPECT_THAT(run_disk_test(1, 0, 70), FailsWith("06205064"));
+    EXPECT_THAT(run_disk_test(2, 60, 70), FailsWith("06205064"));
+    disk.unreadable_block = 999;
+    EXPECT_THAT(run_disk_test(0, 900, 999), FailsWith("0620505a", "Request Sense Data = 70 0 3 0  \n"));
+    disk.write_protected = true;
+    EXPECT_THAT(run_disk_test(1, 0, 10), FailsWith("06205063", "Failed Write\\Read DATA Test Drive 12"));
+}
+
+TEST_F(Raidchk, BlinksAChannelUntilTheOperatorDecides) {
+    package(controller_keys + std::string("BLINK_CHANNEL = 1\n"));
+    EXPECT_THAT(run("/tests 24"), FailsWith("06218078"));
+    disk.spinning = true;
+    pc.console.answers = {"r", "Y"};
+    EXPECT_THAT(run("/tests 24"), Passes());
+    EXPECT_EQ(disk.reads.rbegin()->first, 187u + 63);
+    EXPECT_EQ(disk.reads[0], 2);
+    pc.console.answers = {"n"};
+    EXPECT_THAT(run("/tests 24"), FailsWith("06218085"));
+}
+
+TEST_F(Raidchk, CtrlBreakLeavesTheControllerIdle) {
+    const auto break_after = [&](sim::Time time, const char* arguments) {
+        pc.clock.after(time, [&] { pc.console.press_ctrl_break(); });
+        EXPECT_THAT(run(arguments), AllOf(ExitsWith(2), Prints("is Complete **\n"))) << arguments;
+    };
+    // Inside the second channel's diagnostic, which outlasts the first pause of the clean-up.
+    controller.diagnostic_time = 30 * sim::second;
+    break_after(40 * sim::second, "/tests 14");
+    EXPECT_EQ(controller.diagnostics_run.size(), 2u);
+
+    pc.ports.on_write = [&](uint16_t port, uint32_t value) {
+        if (port == Dac960::io_base + 1 && value == 0x0A) pc.console.press_ctrl_break();
+    };
+    EXPECT_THAT(run("/tests 0"), ExitsWith(2));
+    pc.console.press_ctrl_break_after("LBA addr.");
+    EXPECT_THAT(run_disk_test(0, 0, 999), AllOf(ExitsWith(2), Prints("Controller Reset")));
+}
+
+}  // namespace
