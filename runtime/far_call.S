@@ -106,9 +106,12 @@ interrupt_callers:
 
 // BX = top of the entry's stack, SI = its function; the caller's stack holds a free dword and a PUSHAL.
 // Nothing is read back from the caller's stack before the function returns, so that stack may lie in ROM.
+// The status flags wait in DI: at the end of a program, the carry flag is DOS's answer to the parent.
         .section .text.enter_compiled_code, "ax"
         .globl enter_compiled_code
 enter_compiled_code:
+        lahf
+        movw    %ax, %di
         pushw   %ds
         pushw   %es
         pushw   %fs
@@ -137,6 +140,8 @@ enter_compiled_code:
         movl    %ecx, %esp
         movw    %sp, %bp
         movl    %eax, 40(%bp)
+        movw    %di, %ax
+        sahf
         popw    %gs
         popw    %fs
         popw    %es

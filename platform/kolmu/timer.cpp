@@ -19,7 +19,7 @@ FarPtr expired_flag;
 volatile uint32_t ticks_left;
 
 ENTRY_STACK uint8_t tick_stack[256];
-ENTRY_STACK uint8_t terminate_stack[256];
+ENTRY_STACK uint8_t terminate_stack[1024];  // DOS comes here with interrupts enabled
 
 FarPtr on_tick(FarPtr) {
     if (ticks_left == 1) far_write_byte(expired_flag, 1);

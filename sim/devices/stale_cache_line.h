@@ -23,7 +23,7 @@ public:
     bool misses_own_writes = false;
 
 private:
-    bool in_use() const { return cache_.enabled && board_.running_index() == processor_; }
+    bool in_use() const { return cache_.enabled_on(processor_) && board_.running_index() == processor_; }
 
     uint32_t read(uint32_t offset, int bytes) {
         if (!in_use()) return board_.memory.read(address_ + offset, bytes, window_);

@@ -11,7 +11,6 @@ alignas(8) constexpr Descriptor descriptor_table[] = {{}, Descriptor::flat_data(
 constexpr uint16_t flat_selector = sizeof(Descriptor);
 
 constexpr uint8_t control_writable_bits = 0x0F;
-constexpr uint32_t cpuid_flag = 1 << 21;
 
 }  // namespace
 
@@ -79,18 +78,4 @@ uint32_t flat_compare(uint32_t first, uint32_t second, uint32_t bytes) {
         default: FLAT_STRING("repe cmpsb");
     }
     return unequal ? source - first - element_size(bytes) : bytes;
-}
-
-uint32_t cpu_signature() {
-    uint32_t before;
-    uint32_t after;
-    asm volatile(
-        "pushfl\n popl %0\n movl %0, %1\n xorl %2, %1\n pushl %1\n popfl\n pushfl\n popl %1\n pushl %0\n popfl"
-        : "=&r"(before), "=&r"(after)
-        : "i"(cpuid_flag)
-        : "cc");
-    if (!((before ^ after) & cpuid_flag)) return 0;
-    uint32_t signature = 1;
-    asm volatile(".byte 0x0F, 0xA2" : "+a"(signature) : : "ebx", "ecx", "edx");  // CPUID
-    return signature;
 }

@@ -17,6 +17,3 @@ void flat_copy(uint32_t destination, uint32_t source, uint32_t bytes);
 
 // One string compare likewise. Returns the offset of the first unequal element, or `bytes` without one.
 uint32_t flat_compare(uint32_t first, uint32_t second, uint32_t bytes);
-
-// Family, model and stepping; 0 from a processor without CPUID.
-uint32_t cpu_signature();

@@ -42,8 +42,8 @@ bool wait_until_awake(const WakeWait& wait) {
 }
 
 void interrupt_target(uint8_t vector) {
+    trace("attempt start of target cpu with fixed int\n");  // first: output to a disk needs its interrupt
     mask_irqs();
-    trace("attempt start of target cpu with fixed int\n");
     apic_send(target_apic, vector);
     unmask_irqs();
     target_mailbox.go = true;

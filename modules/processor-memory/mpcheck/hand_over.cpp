@@ -25,6 +25,7 @@ void change_places() {
 }
 
 void run_on_target(void (*work)()) {
+    cache_save();  // the exit restores this processor's caches, so it must not be given the target's state
     change_places();
     work();
     change_places();

@@ -12,6 +12,7 @@ constexpr uint8_t last_vector = 0x6F;
 constexpr uint32_t halt_loop_code = 0x00FDEBF4;  // HLT, and a short jump back to it
 
 bool borrowed[last_vector - first_vector + 1];
+uint8_t added_halt_vector;  // 0 when the loop is an earlier run's
 
 // Not through DOS, which may act on Ctrl-Break while the program is between two processors.
 constexpr FarPtr slot(uint8_t vector) { return FarPtr(0, vector * sizeof(FarPtr)); }
@@ -44,8 +45,13 @@ void install_halt_loop() {
               halt_loop_entry.packed());
     } else {
         trace("Adding new halt vector");
+        added_halt_vector = vector;
         far_write_dword(slot(vector), halt_loop_code);
     }
+}
+
+void remove_halt_loop() {
+    if (added_halt_vector) clear_vector(added_halt_vector);
 }
 
 uint8_t borrow_vector(FarPtr handler) {

@@ -7,6 +7,9 @@
 // since processors are left waiting in it.
 void install_halt_loop();
 
+// For a board with no processor to wait in it. An earlier run's loop is left alone.
+void remove_halt_loop();
+
 // Points a free vector at `handler` and returns its number. Ends the run when none is free.
 uint8_t borrow_vector(FarPtr handler);
 

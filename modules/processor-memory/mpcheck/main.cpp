@@ -177,6 +177,7 @@ void cleanup(uint16_t) {
 
 void restore_machine() {
     release_test_resources();
+    if (processor_count < 2) remove_halt_loop();
     xms_disable_a20();
     outb(pic_master_mask, irq_mask_at_start);
     nmi_was_off ? nmi_off() : nmi_on();

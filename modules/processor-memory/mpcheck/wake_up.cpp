@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "modules/processor-memory/mpcheck/big_real.h"
+#include "common/tsc.h"
 #include "modules/processor-memory/mpcheck/board.h"
 #include "modules/processor-memory/mpcheck/commands.h"
 #include "modules/processor-memory/mpcheck/halt.h"

@@ -217,14 +217,15 @@ class MpcheckHang : public Mpcheck, public testing::WithParamInterface<Hang> {};
 
 TEST_P(MpcheckHang, EndsInAnError) {
     freeze_target_at(command_passed_code, 1);
-    pc.clock.port_time = 100 * sim::microsecond;
-    limit_xms(4 * sim::mib);
+    speed_up_time();
     const auto [test, code, text] = GetParam();
+    if (test == 43) limit_xms(4 * sim::mib);
     EXPECT_THAT(run("/tests " + std::to_string(test)), FailsWith(code, text));
 }
 
 INSTANTIATE_TEST_SUITE_P(, MpcheckHang,
                          testing::Values(Hang{2, "03D02002", "target processor did not wake up"},
+                                         Hang{4, "03D04001", "MPCHECK\ntimeout waiting"},
                                          Hang{9, "03D09010", "APIC ID #3\ntimeout waiting"},
                                          Hang{10, "03D0A001", "APIC ID #3\ntimeout waiting"},
                                          Hang{11, "03D0B001", "target processor did not respond"},
@@ -264,7 +265,9 @@ TEST_F(Mpcheck, HandsTheProgramOverAndBack) {
 TEST_F(Mpcheck, SwitchesEachProcessorsCachesOnThatProcessor) {
     allow_change("cache");
     std::vector<std::pair<int, bool>> switches;
-    pc.cache.on_switch = [&] { switches.emplace_back(pc.running_index(), pc.cache.enabled); };
+    pc.cache.on_switch = [&] {
+        switches.emplace_back(pc.running_index(), pc.cache.enabled_on(pc.running_index()));
+    };
     EXPECT_THAT(run("/tests 21,22,20,19"), Passes());
     EXPECT_THAT(switches, ElementsAre(std::pair(1, false), std::pair(1, true), std::pair(0, true),
                                       std::pair(0, false)));
@@ -272,13 +275,29 @@ TEST_F(Mpcheck, SwitchesEachProcessorsCachesOnThatProcessor) {
 
 TEST_F(Mpcheck, CopiesThePatternIntoEveryBufferInEveryCoherencyTest) {
     settings("random_seed = 7");
-    for (const char* test : {"3", "4", "5", "6", "7", "8", "31", "41"}) {
+    for (const char* test : {"3", "4", "5", "6", "7", "8", "31"}) {
         std::ranges::fill(pc.memory.cells().subspan(test_base, 5 * buffer_size), 0);
         ASSERT_THAT(run(std::string("/tests ") + test), Passes());
         const auto pattern = pc.memory.read_bytes(test_base, buffer_size);
         EXPECT_EQ(pc.memory.read32(test_base), 0x7FBA444Bu) << test;
         EXPECT_TRUE(pc.memory.read_bytes(test_base + 3 * buffer_size, buffer_size) == pattern) << test;
         EXPECT_EQ(pc.memory.read32(test_base + 4 * buffer_size), 0u) << test;
+    }
+}
+
+// The fault shows only where its processor reads with the caches on, which tells the drivers apart.
+TEST_F(Mpcheck, ReadsOnTheRightProcessorWithTheRightCaches) {
+    settings("random_seed = 7");
+    pc.add<sim::StaleCacheLine>(0, second_buffer_line);
+    pc.add<sim::StaleCacheLine>(1, second_buffer_line + buffer_size / 0x80 * 0x80).misses_own_writes = true;
+    const char *const on_current = "at address 0x1(1ff|200)", *const on_target = "at address 0x12e";
+    const std::pair<int, const char*> cases[] = {{31, on_current}, {32, on_current}, {36, nullptr},
+                                                 {37, on_target},  {38, nullptr},    {39, nullptr},
+                                                 {40, on_current}, {41, on_target}};
+    for (const auto& [test, place] : cases) {
+        const RunResult result = run("/tests " + std::to_string(test));
+        EXPECT_THAT(result, place ? FailsWith(sim::format("03D%02x004", test)) : Passes());
+        EXPECT_THAT(result.output, testing::ContainsRegex(place ? place : "PASSED")) << test;
     }
 }
 
@@ -329,6 +348,17 @@ TEST_F(Mpcheck, GivesEachProcessorItsOwnSlotOfTheSharedLines) {
     pc.memory.write32(last_line + 12, 0);
     pc.add<sim::StaleCacheLine>(1, last_line).misses_own_writes = true;
     EXPECT_THAT(run("/tests 43"), FailsWith("03D2b004", "at address 0x29e3ec\n"));
+}
+
+TEST_F(Mpcheck, ReportsAnXmsDriverThatFailsOrIsGone) {
+    pc.console.when_printed("Test 18: PASSED", [&] { pc.xms.installed = false; });
+    allow_change("A20");
+    allow_change("XMS");
+    EXPECT_THAT(run("/tests 18,33"), FailsWith("03D21030", "error code of 0x1\nPlease install"));
+    pc.xms.installed = true;
+    pc.xms.failures[0x0D] = 0xAA;  // unlock
+    EXPECT_THAT(run("/tests 47"),
+                FailsWith("03D2F032", "release attempt failed with an error code of 0xAA\n"));
 }
 
 TEST_F(Mpcheck, EndsTheRunWithoutMemoryOrVectors) {
@@ -382,15 +412,26 @@ TEST_F(Mpcheck, PutsEverythingBackAfterCtrlBreak) {
     EXPECT_THAT(run("/tests 46 /v"), ExitsWith(2));
 
     // With both caches off, while the program is over on the target.
-    bool target_cache_on = true;
     pc.cache.on_switch = [&] {
-        if (pc.running_index() != 1) return;
-        target_cache_on = pc.cache.enabled;
-        if (!target_cache_on) pc.console.press_ctrl_break();
+        if (!pc.cache.enabled_on(1) && pc.running_index() == 1) pc.console.press_ctrl_break();
     };
     EXPECT_THAT(run("/tests 5 /v"), ExitsWith(2));
-    EXPECT_TRUE(target_cache_on);
     EXPECT_EQ(pc.running_index(), 0);
+
+    // The state in which the target's caches were found is not the one to give the current processor.
+    allow_change("caches off on other processors");
+    EXPECT_THAT(run("/tests 21"), ExitsWith(2));
+    EXPECT_THAT(run("/tests 21 /v"), ExitsWith(2));
+}
+
+class MpcheckOnABareBoard : public ProgramTest {
+protected:
+    MpcheckOnABareBoard() : ProgramTest("mpcheck", Fitted::nothing) { sample_package(); }
+};
+
+TEST_F(MpcheckOnABareBoard, FailsAndLeavesNoHaltLoop) {
+    EXPECT_THAT(run("/tests 0"), ExitsWith(0xFF));
+    EXPECT_THAT(run(), AllOf(FailsWith("03D01001"), Not(Prints("PASSED"))));
 }
 
 }  // namespace
