@@ -16,3 +16,7 @@ std::optional<EventLogRecord> EventLogReader::next() {
     position_ += record.length;
     return record;
 }
+
+bool EventLogReader::at_end_mark() const {
+    return position_ < size_ && far_read_byte(area_ + position_) == end_of_log;
+}

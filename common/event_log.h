@@ -40,6 +40,9 @@ public:
     // Nothing at the end mark, at a length of 0 and at the area's end. What lies beyond the area reads as 0.
     std::optional<EventLogRecord> next();
 
+    // After the walk: whether it ended as an intact log does.
+    bool at_end_mark() const;
+
 private:
     FarPtr area_;
     uint32_t size_;

@@ -38,7 +38,9 @@ TestResult ask_yes_no(const char* question, bool expect_yes) {
 
 bool random_bit() { return get_time().hundredths & 1; }
 
+uint16_t read_key() { return call_keyboard(keyboard_read).ax; }
+
 uint16_t wait_key() {
-    while (!call_keyboard(keyboard_status).zero()) call_keyboard(keyboard_read);
-    return call_keyboard(keyboard_read).ax;
+    while (!call_keyboard(keyboard_status).zero()) read_key();
+    return read_key();
 }

@@ -12,5 +12,8 @@ TestResult ask_yes_no(const char* question, bool expect_yes);
 // A choice that the operator cannot foresee, from the time of day.
 bool random_bit();
 
-// Drops the keys typed ahead and waits for a new one. Returns its scan code and character.
+// The next key's scan code and character.
+uint16_t read_key();
+
+// The same after dropping the keys typed ahead.
 uint16_t wait_key();

@@ -49,7 +49,8 @@ std::optional<PnpEntry> pnp_search(PnpSearch rule) {
         const FarPtr header(segment, 0);
         if (far_read_dword(header) != header_signature) continue;
         if (in_f000) return read_header(header, bytes_with_all_fields);
-        entry = read_header(header, rule == PnpSearch::first_valid ? 1 : 0);
+        if (far_read_byte(header + header_length) == 0) continue;
+        entry = read_header(header, 1);
         if (entry && rule == PnpSearch::first_valid) break;
     }
     return entry;

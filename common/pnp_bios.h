@@ -18,7 +18,7 @@ struct PnpEntry {
 // Which "$PnP" header counts when the BIOS area holds several. Its bytes must always sum to 0.
 enum class PnpSearch : uint8_t {
     first_valid,    // from E000h up; empty and damaged headers are passed over
-    last_match,     // from E000h up; only the last signature is looked at
+    last_match,     // from E000h up; only the last header that is not empty is looked at
     first_in_f000,  // from F000h up; only the first signature is looked at, and it must hold all our fields
 };
 

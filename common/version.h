@@ -10,3 +10,6 @@ struct BindingVersion {
 };
 
 extern const BindingVersion binding_version;
+
+// Put this on the version text of a library that the program links; it follows the program's own in the file.
+#define LIBRARY_VERSION_TEXT [[gnu::section(".version.library"), gnu::used]]

@@ -33,6 +33,7 @@ SECTIONS
     .data 0 : AT(header_bytes + SIZEOF(.text)) {
         LONG(0) LONG(0) LONG(0) LONG(0)     /* no object lies at the null pointer */
         KEEP(*(.version))
+        KEEP(*(.version.library))
         *(.rodata .rodata.*)
         *(.data .data.*)
         . = ALIGN(16);

@@ -66,7 +66,7 @@ public:
     template <typename T>
     T& get(int index = 0) {
         if (T* device = find<T>(index)) return *device;
-        throw RunError(std::string("the board has no ") + typeid(T).name());
+        throw RunError(format("the board has no %s", typeid(T).name()));
     }
 
     // What CPUID function 1 gives in EAX and EDX: at first a floating-point unit, time-stamp counter, PAE and
