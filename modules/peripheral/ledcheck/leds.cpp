@@ -1,9 +1,9 @@
 #include "modules/peripheral/ledcheck/leds.h"
 
-#include "common/interrupt_controller.h"
 #include "common/module.h"
 #include "common/system_ports.h"
-#include "runtime/dos.h"
+#include "modules/peripheral/ledcheck/tick_hook.h"
+#include "runtime/far_call.h"
 #include "runtime/ports.h"
 
 namespace {
@@ -16,35 +16,28 @@ constexpr uint16_t floppy_output_port = 0x3F2;
 constexpr uint8_t floppy_motor_off = 0x0C;
 constexpr uint8_t floppy_motor_on = 0x1C;
 
-constexpr uint8_t disk_interrupt = 0x13;
 constexpr uint16_t disk_read_two_sectors = 0x0202;
 constexpr uint16_t disk_get_parameters = 0x0800;
 constexpr uint8_t first_fixed_disk = 0x80;
 constexpr uint16_t default_sector_count = 25;
 
-constexpr uint8_t timer_vector = irq_vector(timer_irq);
+// In CL, the top two bits of the cylinder lie above the sector.
+constexpr uint8_t cylinder_high_bits = 0xC0;
+constexpr uint8_t sector_bits = 0x3F;
+
+constexpr uint8_t disk_period_ticks = 6;
+constexpr uint8_t floppy_period_ticks = 5;
 
 struct DiskPosition {
     uint16_t head, cylinder, sector;
 };
 
-struct Activity {
-    void (*burst)();
-    uint8_t period_ticks;
-};
-
 bool fault_led_lit;
+bool blinking_floppy;
 bool motor_running;
 DiskPosition last_position;
 DiskPosition top_position;
 uint8_t sector_buffer[2 * 512];
-
-VectorHook timer_hook;
-Activity activity;
-uint8_t ticks;
-
-// The BIOS's disk service and every interrupt that arrives meanwhile run on this.
-ENTRY_STACK uint8_t tick_stack[2048];
 
 Registers get_drive_parameters() {
     Registers registers(disk_get_parameters);
@@ -80,7 +73,7 @@ void walk_disk() {
         Registers registers(disk_read_two_sectors);
         registers.bx = near_offset(sector_buffer);
         registers.ch = at.cylinder;
-        registers.cl = at.sector | (at.cylinder >> 2 & 0xC0);
+        registers.cl = at.sector | (at.cylinder >> 2 & cylinder_high_bits);
         registers.dh = at.head;
         registers.dl = first_fixed_disk;
         call_interrupt(disk_interrupt, registers);
@@ -94,30 +87,6 @@ void set_motor(bool on) {
 }
 
 void toggle_motor() { set_motor(!motor_running); }
-
-// The disk service lets further ticks in, and this entry cannot be entered twice: for as long as it runs, the
-// vector belongs to the previous handler again. DOS may be busy, so it is not asked to make the change.
-FarPtr on_tick(FarPtr) {
-    constexpr FarPtr vector(0, timer_vector * sizeof(FarPtr));
-    const uint32_t own_entry = far_read_dword(vector);
-    far_write_dword(vector, timer_hook.previous().packed());
-    Registers registers;
-    call_interrupt(timer_vector, registers);
-    if (++ticks == activity.period_ticks) {
-        ticks = 0;
-        activity.burst();
-    }
-    disable_interrupts();
-    far_write_dword(vector, own_entry);
-    return end_of_interrupt();
-}
-
-void start_activity(Activity wanted) {
-    const InterruptsOff interrupts_off;
-    activity = wanted;
-    ticks = 0;
-    timer_hook.hook(timer_vector, far_entry<on_tick, tick_stack>());
-}
 
 }  // namespace
 
@@ -133,7 +102,8 @@ bool fixed_disk_fitted() { return get_drive_parameters().ah == 0; }
 bool plan_disk_activity() {
     const Registers drive = get_drive_parameters();
     if (drive.ah != 0) return false;
-    last_position = {drive.dh, uint16_t((drive.cl & 0xC0) << 2 | drive.ch), uint16_t(drive.cl & 0x3F)};
+    last_position = {drive.dh, uint16_t((drive.cl & cylinder_high_bits) << 2 | drive.ch),
+                     uint16_t(drive.cl & sector_bits)};
 
     const uint16_t count = read_sector_count();
     const uint32_t per_head = as_divisor((last_position.cylinder + 1) * last_position.sector);
@@ -147,14 +117,16 @@ bool plan_disk_activity() {
     return true;
 }
 
-void start_disk_activity() { start_activity({walk_disk, 6}); }
+void start_disk_activity() { hook_ticks(walk_disk, disk_period_ticks); }
 
-void start_floppy_activity() { start_activity({toggle_motor, 5}); }
+void start_floppy_activity() {
+    blinking_floppy = true;
+    hook_ticks(toggle_motor, floppy_period_ticks);
+}
 
 void leds_off() {
-    const InterruptsOff interrupts_off;
-    timer_hook.unhook();
-    if (activity.burst == toggle_motor) set_motor(false);
-    activity = {};
+    unhook_ticks();
+    if (blinking_floppy) set_motor(false);
+    blinking_floppy = false;
     if (fault_led_lit) set_fault_led(false);
 }

@@ -16,6 +16,9 @@ constexpr uint8_t second_handshake = 0x50;
 constexpr uint8_t reply_present = 0xB0;
 constexpr uint8_t reply_selected = status_error;
 
+// Every address is offered once before we give up.
+constexpr uint32_t address_count = 256;
+
 constexpr uint8_t mode_codes[] = {0x00, 0xE0, 0xE0, 0x20, 0xD0};
 
 // Added to a register's index, they say what kind of transfer follows.
@@ -92,7 +95,7 @@ bool loopback_present() { return identify().has_value(); }
 bool loopback_ready() {
     if (!identify_unselected()) return false;
     uint8_t address = 0;
-    const bool acknowledged = poll_until(Tries(256), [&] {
+    const bool acknowledged = poll_until(Tries(address_count), [&] {
         const bool ack = read_status() & status_ack;
         strobe_byte(address++);
         return ack;
@@ -105,7 +108,8 @@ bool loopback_enter_mode(PortMode mode) {
     if (!identify_unselected()) return false;
     strobe_byte(mode_codes[static_cast<int>(mode)]);
     write_data(data_idle);
-    const bool selected = identify() && (read_status() & reply_selected);
+    identify();
+    const bool selected = read_status() & reply_selected;
     write_data(data_idle);
     return selected;
 }

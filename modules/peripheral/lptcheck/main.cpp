@@ -20,12 +20,18 @@ TestResult retired_test() {
 }
 
 constexpr Test tests[] = {
-    {0, self_sense},    {1, port_check_only}, {2, check_data_register}, {3, check_control_register},
-    {4, check_pin_map}, {5, check_interrupt}, {6, retired_test},        {7, check_mode},  // nibble
-    {8, check_mode},                                                                      // unidirectional
-    {9, check_mode},                                                                      // bidirectional
-    {10, check_mode},                                                                     // EPP
-    {11, check_mode},                                                                     // ECP
+    {0, self_sense},
+    {1, port_check_only},
+    {2, check_data_register},
+    {3, check_control_register},
+    {first_plug_test, check_pin_map},
+    {5, check_interrupt},
+    {6, retired_test},
+    {first_mode_test, check_mode},  // nibble
+    {8, check_mode},                // unidirectional
+    {9, check_mode},                // bidirectional
+    {10, check_mode},               // EPP
+    {last_mode_test, check_mode},   // ECP
 };
 
 void cleanup(uint16_t status) {

@@ -17,7 +17,7 @@ uint16_t bios_base() { return far_read_word(bios_port_addresses + 2 * (lpt - 1))
 
 bool choose_lpt() {
     trace("LPT Ports supported = %d\n", bios_port_count());
-    lpt = lpt_setting.read().value_or(1);
+    lpt = lpt_setting.read_or(1);
     return lpt >= 1 && lpt <= last_lpt;
 }
 

@@ -10,11 +10,16 @@ struct Setting {
     const char* key;
     const char* switch_name;
 
-    // Nothing when it is missing, or when the switch has no value.
+    // `fallback` when it is missing, or when the switch has no value.
+    uint16_t read_or(uint16_t fallback) const {
+        get_switch_or_param(key, switch_name, fallback, Radix::decimal);
+        return fallback;
+    }
+
+    // For a setting without a default. FFFFh is valid for none of them, and counts as missing.
     std::optional<uint16_t> read() const {
         constexpr uint16_t unset = 0xFFFF;
-        uint16_t value = unset;
-        get_switch_or_param(key, switch_name, value, Radix::decimal);
+        const uint16_t value = read_or(unset);
         return value == unset ? std::nullopt : std::optional(value);
     }
 

@@ -1,5 +1,7 @@
 #include "modules/peripheral/tvcheck/bus_lines.h"
 
+#include <utility>
+
 #include "modules/peripheral/tvcheck/adapter_registers.h"
 #include "modules/peripheral/tvcheck/tv_window.h"
 
@@ -17,7 +19,17 @@ constexpr uint32_t test_mode_field = bit(18) | bit(19);
 constexpr uint32_t function_enable = bit(31);
 constexpr int connector_field_shift = 14;
 
-constexpr int filter_agreeing_reads = 5;
+// The data line is read again until so many reads agree, or until it has changed so often.
+struct DataFilter {
+    int agreeing_reads, most_changes;
+};
+
+// A level that changes once has settled: the line was still on its way when it was first read.
+constexpr DataFilter pin_filter = {5, 1};
+constexpr DataFilter no_filter = {0, 0};
+
+// A read of the data pin is the majority of this many samples.
+constexpr int samples_per_read = 1;
 
 // A line that the variant lacks has no bits.
 struct Pin {
@@ -72,10 +84,17 @@ const Pin& pin_for_reading(Line line) {
 }
 
 // The first read after the pin has turned round may still show the old level.
-bool sample_data() {
-    const Pin& pin = pin_for_reading(Line::data);
+bool sample_data(const Pin& pin) {
     read_bits(pin);
     return read_bits(pin) & pin.input;
+}
+
+bool read_data_once() {
+    const Pin& pin = pin_for_reading(Line::data);
+    if (through_window()) return read_bits(pin) & pin.input;
+    int high = 0;
+    for (int i = 0; i < samples_per_read; ++i) high += sample_data(pin);
+    return 2 * high > samples_per_read;
 }
 
 // The timing register is kept across the change, which must not disturb the picture.
@@ -119,13 +138,14 @@ bool read_clock() {
     return read_bits(pin) & pin.input;
 }
 
-// A level that changes once has settled: the line was still on its way when it was first read.
 bool read_data() {
     if (bus_variant == BusVariant::none) return false;
-    if (through_window()) return tv_window_read_lines() & pin_of(Line::data).input;
-    const bool level = sample_data();
-    for (int agreeing = 0; agreeing < filter_agreeing_reads; ++agreeing) {
-        if (sample_data() != level) return !level;
+    const DataFilter filter = through_window() ? no_filter : pin_filter;
+    bool level = read_data_once();
+    for (int agreeing = 0, changes = 0; agreeing < filter.agreeing_reads && changes < filter.most_changes;) {
+        const bool before = std::exchange(level, read_data_once());
+        agreeing = level == before ? agreeing + 1 : 0;
+        changes += level != before;
     }
     return level;
 }

@@ -8,6 +8,10 @@ namespace {
 constexpr int attempts = 2;
 constexpr int capture_margin = 10;
 constexpr int window_margin = 7;
+constexpr int bright_red = 160;
+
+// A plausible capture area covers at least this.
+constexpr Area smallest_area = {.top = 30, .bottom = 175, .left = 60, .right = 280};
 
 // Only the first pixel of each pair is looked at: 320 in a line.
 constexpr int pair = 2;
@@ -18,8 +22,8 @@ enum class Shade : uint8_t { dark, bright, other };
 
 Shade shade_of(Pixel pixel) {
     const Rgb colour = to_rgb(pixel);
-    if (colour.green > 60 || colour.blue > 60) return Shade::other;
-    return colour.red >= 160 ? Shade::bright : colour.red <= 60 ? Shade::dark : Shade::other;
+    if (colour.green > dark_limit || colour.blue > dark_limit) return Shade::other;
+    return colour.red >= bright_red ? Shade::bright : colour.red <= dark_limit ? Shade::dark : Shade::other;
 }
 
 // The first line from `y` on with that many pixels of the shade; picture_height when there is none.
@@ -58,7 +62,8 @@ Area capture_area(const Area& found) {
 }
 
 bool is_plausible(const Area& area) {
-    return area.top <= 30 && area.bottom >= 175 && area.left <= 60 && area.right >= 280;
+    return area.top <= smallest_area.top && area.bottom >= smallest_area.bottom &&
+           area.left <= smallest_area.left && area.right >= smallest_area.right;
 }
 
 }  // namespace

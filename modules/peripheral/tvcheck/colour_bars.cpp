@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "modules/peripheral/tvcheck/calibration.h"
+#include "modules/peripheral/tvcheck/colour_table.h"
 #include "modules/peripheral/tvcheck/log.h"
 #include "modules/peripheral/tvcheck/pictures.h"
 #include "platform/video_kit/video_kit.h"
@@ -8,27 +9,21 @@
 
 namespace {
 
-struct ColourBar {
-    const char* name;
-    bool red, green, blue;
-    Pixel reference;
-};
-
-constexpr ColourBar bars[] = {
-    {"White", 1, 1, 1, {235, 128, 128}},  {"Yellow", 1, 1, 0, {162, 44, 142}},
-    {"Cyan", 0, 1, 1, {131, 156, 44}},    {"Green", 0, 1, 0, {112, 72, 58}},
-    {"Magenta", 1, 0, 1, {84, 184, 198}}, {"Red", 1, 0, 0, {65, 100, 212}},
-    {"Blue", 0, 0, 1, {35, 212, 114}},    {"Black", 0, 0, 0, {16, 128, 128}},
-};
-constexpr int bar_count = std::size(bars);
-constexpr int bar_width = picture_width / bar_count;
+constexpr int bar_width = picture_width / colour_bar_count;
 constexpr int upper_height = picture_height * 3 / 4;
 
 constexpr uint32_t failure_pause_microseconds = 900000;
 
 // The hue of a grey: further from every angle than any tolerance.
 constexpr double no_hue = 999;
+constexpr double most_grey_amplitude = 10.0;
+
+// In degrees. A few pixels of a bar may use the wider tolerance.
+constexpr double hue_tolerance = 7;
+constexpr double extra_hue_tolerance = 8;
 constexpr uint32_t most_extra_angles = 26;
+
+constexpr uint32_t passing_percent = 98;
 
 // Colours are drawn at 75 percent, white at the full level.
 uint16_t bar_colour(const ColourBar& bar) {
@@ -38,9 +33,9 @@ uint16_t bar_colour(const ColourBar& bar) {
 
 // Under the odd bars lie those with blue in them, in reverse order; under the even ones, black.
 void draw_bars() {
-    for (int i = 0; i < bar_count; ++i) {
-        const uint16_t lower_colour = i % 2 ? bar_colour(bars[bar_count - 1 - i]) : 0;
-        kit_fill_rectangle(i * bar_width, 0, bar_width, upper_height, bar_colour(bars[i]));
+    for (int i = 0; i < colour_bar_count; ++i) {
+        const uint16_t lower_colour = i % 2 ? bar_colour(colour_bars[colour_bar_count - 1 - i]) : 0;
+        kit_fill_rectangle(i * bar_width, 0, bar_width, upper_height, bar_colour(colour_bars[i]));
         kit_fill_rectangle(i * bar_width, upper_height, bar_width, picture_height - upper_height,
                            lower_colour);
     }
@@ -77,20 +72,21 @@ public:
         const Chroma chroma = {centred(pixel.cb) * 128 / 224.0, centred(pixel.cr) * 182 / 224.0};
         const double percent = luma_percent(std::clamp<int>(pixel.y, black_luma, white_luma));
         const double amplitude = chroma.amplitude();
-        const double hue_error = __builtin_fabs((amplitude > 10.0 ? chroma.hue() : no_hue) - hue_);
+        const double hue_error =
+            __builtin_fabs((amplitude > most_grey_amplitude ? chroma.hue() : no_hue) - hue_);
 
         ++pixels;
         luma += percent > -4.1 && percent < highest_luma_;
         saturation += amplitude > lowest_amplitude_ && amplitude < highest_amplitude_;
-        if (hue_error < 7) {
+        if (hue_error < hue_tolerance) {
             ++angle;
-        } else if (hue_error < 8 && extra_angle < most_extra_angles) {
+        } else if (hue_error < extra_hue_tolerance && extra_angle < most_extra_angles) {
             ++angle;
             ++extra_angle;
         }
     }
 
-    bool passed() const { return std::min({luma, saturation, angle}) * 100 > pixels * 98; }
+    bool passed() const { return std::min({luma, saturation, angle}) * 100 > pixels * passing_percent; }
 
 private:
     double highest_luma_, lowest_amplitude_, highest_amplitude_, hue_;
@@ -106,15 +102,27 @@ void log_counts(const ColourBar& bar, Signal signal, const BarCounts& counts) {
     log_print("chroma_angle_count = %ld / pixel_count = %ld\n", counts.angle, counts.pixels);
 }
 
+Pixel mean_pixel(const Window& window) {
+    uint32_t count = 0, y = 0, cb = 0, cr = 0;
+    window.for_each_pixel([&](Pixel pixel) {
+        ++count;
+        y += pixel.y;
+        cb += pixel.cb;
+        cr += pixel.cr;
+    });
+    return count == 0 ? Pixel{} : Pixel{uint8_t(y / count), uint8_t(cb / count), uint8_t(cr / count)};
+}
+
 // Only the bar's upper part is measured.
 bool judge_bar(int index, const Area& area, Signal signal) {
-    const ColourBar& bar = bars[index];
+    ColourBar& bar = colour_bars[index];
     const int height = (area.bottom - area.top) * 3 / 4 - 20;
-    Window window = bar_window(area, index, bar_count, 20);
+    Window window = bar_window(area, index, colour_bar_count, 20);
     window.last_line = window.first_line + height - 32;
 
     BarCounts counts(bar.reference);
     window.for_each_pixel([&](Pixel pixel) { counts.add(pixel); });
+    if (colour_table_mode != 0) bar.measured = mean_pixel(window);
     log_counts(bar, signal, counts);
     log_print("results: y = %d, cb = %d, cr = %d, x = %ld, y = %ld, w = %ld, h = %ld\n", bar.reference.y,
               bar.reference.cb, bar.reference.cr, window.first_pixel, window.first_line, window.width,
@@ -130,7 +138,8 @@ TestResult check_colour_bars(Signal signal) {
     draw_bars();
     const bool captured = capture_frame();
     bool good = captured;
-    for (int i = 0; captured && i < bar_count; ++i) good &= judge_bar(i, *area, signal);
+    for (int i = 0; captured && i < colour_bar_count; ++i) good &= judge_bar(i, *area, signal);
+    if (captured && colour_table_mode != 0) write_colour_table(signal, good);
     // Long enough for the operator to see the picture.
     if (!good) pause_microseconds(failure_pause_microseconds);
     return passed_if(good);

@@ -16,6 +16,9 @@ constexpr uint8_t second_decoder_address = 0x8A;
 constexpr uint8_t port_device_addresses[] = {0x70, 0x40, 0x78};
 constexpr uint8_t bios_port_device_address = 0x76;
 constexpr uint8_t port_device_disable = 0x80;
+constexpr uint8_t other_device_address = 0xB4;
+constexpr uint8_t other_device_fallback_address = 0x80;
+constexpr uint8_t last_device_address = 0x22;
 constexpr uint8_t no_answer = 0xFF;
 
 constexpr uint16_t path_level_port = 0x7C;
@@ -45,19 +48,31 @@ enum DecoderRegister : uint8_t {
 };
 
 constexpr uint8_t outputs_off = 0x80;
+constexpr uint8_t usual_input_format = 0x38;
+constexpr uint8_t usual_luma_control = 0x20;
+constexpr uint8_t separate_chroma = 0x40;  // in both of these registers
+constexpr uint8_t usual_burst_delay = 0x5D;
+constexpr uint8_t unscaled_lines = 0xE0;
 constexpr uint8_t usual_output_format = 0x0A;
 constexpr uint8_t usual_converter_control = 0x80;
 constexpr uint8_t colour_system_field = 0x1E;
 constexpr uint8_t colour_system_525_lines = 0x09;
+constexpr uint8_t part_field = 0xF0;
 constexpr uint8_t later_part = 0xE0;
+
+constexpr uint16_t unit_scale = 4096;
+constexpr uint16_t narrowest_width = 50;
 
 constexpr uint16_t active_width = 720;
 constexpr uint16_t active_lines = 480;
 constexpr uint16_t lines_before_picture = 1;
 constexpr uint16_t pixels_before_picture = 148;
 
+// Every known kind has the 525-line colour system.
+enum class DecoderKind : uint8_t { unknown = 0, basic = 1, earlier = 5, later = 6 };
+
 uint8_t decoder_address = first_decoder_address;
-uint8_t decoder_kind;
+DecoderKind decoder_kind;
 
 // The level of the select line while the bus is open. With two decoders it chooses between them.
 bool select_level = true;
@@ -112,8 +127,8 @@ void use_add_on_decoder() {
 // Nothing depends on what the bus's other devices answer.
 void read_other_devices() {
     uint8_t answer[2];
-    if (!i2c_read_block(0xB4, answer)) i2c_read_block(0x80, answer);
-    i2c_read_block(0x22, answer);
+    if (!i2c_read_block(other_device_address, answer)) i2c_read_block(other_device_fallback_address, answer);
+    i2c_read_block(last_device_address, answer);
 }
 
 }  // namespace
@@ -134,7 +149,8 @@ TestResult tv_probe_decoder() {
     const uint8_t format = read_decoder(output_format);
     const uint8_t converter = read_decoder(converter_control);
     const bool answers = format == usual_output_format && converter == usual_converter_control;
-    decoder_kind = answers && (read_decoder(part_id) & 0xF0) == later_part ? 6 : 5;
+    decoder_kind = answers && (read_decoder(part_id) & part_field) == later_part ? DecoderKind::later
+                                                                                 : DecoderKind::earlier;
     tv_path_off();
     return passed_if(answers && bus_variant != BusVariant::none);
 }
@@ -168,22 +184,22 @@ void tv_path_off() {
     if (bus_variant == BusVariant::tv_window) tv_window_close();
 }
 
-// In both registers the same bit chooses the input that has luma and chroma apart.
 void decoder_select_input(Signal signal) {
-    const uint8_t separate_chroma = signal == Signal::s_video ? 0x40 : 0;
-    write_decoder(input_format, 0x38 | separate_chroma);
-    write_decoder(luma_control, 0x20 | separate_chroma);
+    if (signal < Signal::composite || signal > Signal::other_s_video) return;
+    const uint8_t chroma = signal == Signal::composite ? 0 : separate_chroma;
+    write_decoder(input_format, usual_input_format | chroma);
+    write_decoder(luma_control, usual_luma_control | chroma);
 }
 
 TestResult decoder_set_window(uint16_t width) {
-    width = std::clamp<uint16_t>(width, 50, active_width);
+    width = std::clamp<uint16_t>(width, narrowest_width, active_width);
     const uint16_t delay = (width * pixels_before_picture / active_width + 1) & ~1;
-    const uint16_t scale = 4096 * active_width / width - 4096;
+    const uint16_t scale = unit_scale * active_width / width - unit_scale;
 
     set_formats();
     write_decoder(input_format,
                   (read_decoder(input_format) & ~colour_system_field) | colour_system_525_lines);
-    write_decoder(burst_delay, 0x5D);
+    write_decoder(burst_delay, usual_burst_delay);
     write_decoder(window_high_bits, active_width >> 8 | delay >> 8 << 2 | active_lines >> 8 << 4 |
                                         lines_before_picture >> 8 << 6);
     write_decoder(vertical_delay, lines_before_picture);
@@ -192,7 +208,8 @@ TestResult decoder_set_window(uint16_t width) {
     write_decoder(horizontal_active, active_width & 0xFF);
     write_decoder(horizontal_scale_high, scale >> 8);
     write_decoder(horizontal_scale_low, scale);
-    write_decoder(vertical_scale_high, 0xE0);
+    write_decoder(vertical_scale_high, unscaled_lines);
     write_decoder(vertical_scale_low, 0x00);
-    return passed_if(decoder_kind == 1 || decoder_kind == 5 || decoder_kind == 6);
+    return passed_if(decoder_kind == DecoderKind::basic || decoder_kind == DecoderKind::earlier ||
+                     decoder_kind == DecoderKind::later);
 }

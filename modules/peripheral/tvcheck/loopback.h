@@ -35,6 +35,9 @@ struct Pixel {
     uint8_t y, cb, cr;
 };
 
+// Up to this level a component counts as off: the rest is noise.
+constexpr int dark_limit = 60;
+
 struct Rgb {
     int red, green, blue;
 };

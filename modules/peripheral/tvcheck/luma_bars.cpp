@@ -16,9 +16,7 @@ constexpr GreyBar bars[] = {{18, 8, 60}, {36, 14, 50}, {54, 12, 40}, {72, 9, 20}
 constexpr int bar_count = std::size(bars);
 constexpr int bar_width = picture_width / bar_count;
 
-// Noise up to here is allowed in any bar, but a bar that should be darker may have no pixel above it.
-constexpr int dark_limit = 60;
-
+// Noise is allowed in any bar, but a bar that should be below the dark limit may have no pixel above it.
 bool judge_bar(const GreyBar& bar, const Window& window) {
     const int expected = bar.percent * 255 / 100 - bar.loss;
     const int lowest = expected * (100 - bar.tolerance_percent) / 100;

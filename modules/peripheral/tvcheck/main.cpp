@@ -4,7 +4,6 @@
 #include "modules/peripheral/tvcheck/loopback.h"
 #include "modules/peripheral/tvcheck/messages.h"
 #include "modules/peripheral/tvcheck/pictures.h"
-#include "platform/video_kit/console.h"
 #include "runtime/program.h"
 #include "runtime/text.h"
 
@@ -72,7 +71,7 @@ int main() {
     const bool append = read_option("log_append", "Log File Appending is enabled\n");
     const bool force = read_option("force_tvout", "Force TV Out is enabled\n");
     front_input = read_option("testing_front");
-    if (!open_log(append)) console_print(" error: file creation problem \n");
+    open_log(append);
     output_forced = force && force_tv_output();
     return run_tests({
         .tests = tests,

@@ -33,6 +33,11 @@ constexpr double packet_limits[] = {1.6, 2.0, 6.0, 18.0, 20.0, 1.0};
 constexpr int part_count = 1 + std::size(packet_limits);
 constexpr int measured_line = 50;
 constexpr double no_reference = 999;
+constexpr double largest_reference = 200;
+
+// Percentages of white at which the picture begins, and at which it is over.
+constexpr double start_level = 8.0;
+constexpr double end_level = 5.0;
 
 using Samples = uint8_t[picture_width];
 
@@ -68,9 +73,9 @@ struct Region {
 
 std::optional<Region> find_region(const CapturedLine& line) {
     int start = 0;
-    while (start < picture_width && luma_percent(line[start].y) <= 8.0) ++start;
+    while (start < picture_width && luma_percent(line[start].y) <= start_level) ++start;
     for (int end = start + 1; end < picture_width; ++end) {
-        if (luma_percent(line[end].y) < 5.0) return Region{start, end};
+        if (luma_percent(line[end].y) < end_level) return Region{start, end};
     }
     return {};
 }
@@ -103,7 +108,7 @@ bool judge_packets(const CapturedLine& line, Region region) {
         log_print(" packet %ld = %f / %f = %f - %fdb\n", part, lowest, highest, swing, decibels);
         within_limits &= decibels <= packet_limits[part - 1];
     }
-    return within_limits && reference <= 200;
+    return within_limits && reference <= largest_reference;
 }
 
 }  // namespace

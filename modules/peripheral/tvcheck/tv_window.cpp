@@ -58,7 +58,6 @@ uint8_t read_index(uint8_t index) {
 }
 
 void set_up() {
-    window_failed = false;
     change_register(dac_control_register, dac_feature_connector);
     change_register(control_register, ~control_kept_at_set_up, control_set_at_set_up);
     change_register(strobe_timing_register, 0xFFFF, strobe_timing);

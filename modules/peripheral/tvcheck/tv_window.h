@@ -1,5 +1,5 @@
 // The TV register window, through which adapters of variant 3 reach the I2C lines.
-// Once it has stayed busy too long, writes are dropped and reads give 0 until the next set-up.
+// Once it has stayed busy too long, writes are dropped and reads give 0 for the rest of the run.
 #pragma once
 
 #include <stdint.h>

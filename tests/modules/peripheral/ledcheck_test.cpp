@@ -88,6 +88,36 @@ TEST_F(Ledcheck, WalksDownTheDiskWithoutLosingTicks) {
                 18.2 * (pc.clock.now() - start) / sim::second, 1.5);
 }
 
+TEST_F(Ledcheck, LeavesTheDrivesAloneWhileDosWritesToOne) {
+    // Like output redirected to a file: each DOS write first spends a second in the BIOS's disk service.
+    constexpr uint32_t dos_vector = 0x21 * 4;
+    std::vector<uint8_t> code = {
+        0x80, 0xFC, 0x40, 0x75, 0x06,        // cmp ah, 40h; jne to the jump
+        0x50, 0xB4, 0x03, 0xCD, 0x13, 0x58,  // push ax; mov ah, 3; int 13h; pop ax
+        0xEA,                                // jmp far to DOS
+    };
+    for (int i = 0; i < 4; ++i) code.push_back(pc.memory.read8(dos_vector + i));
+    const sim::FarAddress slow_dos = pc.firmware.add_to_rom(code);
+    pc.memory.write32(dos_vector, slow_dos.segment << 16 | slow_dos.offset);
+
+    const auto activity = [&] { return leds.reads.size() + leds.floppy.flashes; };
+    size_t activity_before = 0;
+    int milliseconds = 0;
+    pc.firmware.serve_interrupt(0x13, [&](sim::Call& call) {
+        if (call.ah != 0x03) return false;
+        if (milliseconds == 0) activity_before = activity();
+        milliseconds = (milliseconds + 10) % 1000;
+        pc.clock.advance(10 * sim::millisecond);
+        if (milliseconds == 0) {
+            EXPECT_EQ(activity(), activity_before);
+        } else {
+            call.repeat_later();
+        }
+        return true;
+    });
+    EXPECT_THAT(run("/tests 2,4"), Passes());
+}
+
 TEST_F(Ledcheck, DropsTheTestsOfMissingDrives) {
     leds.disk_fitted = false;
     pc.cmos.bytes[0x10] = 0x04;

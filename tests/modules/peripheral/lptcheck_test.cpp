@@ -47,6 +47,7 @@ TEST_P(LptcheckChips, FindsTheChipAndPassesEveryModeThatItHas) {
         EXPECT_THAT(result, Prints(sim::format("Test %d: %s", test,
                                                dropped_tests.contains(test) ? "SKIPPED" : "PASSED")));
     }
+    EXPECT_THAT(result, Prints("No longer supported.  Use DOVRA.EXE.\nTest 6: PASSED"));
     EXPECT_FALSE(active->selected());
 }
 
@@ -68,6 +69,7 @@ TEST_F(Lptcheck, TouchesNoPortThatTheBiosDoesNotConfirm) {
     const std::pair<const char*, testing::Matcher<RunResult>> cases[] = {
         {"", FailsWith("00901001", "\"port\" in the .PKG file\nor the \"/port\"")},
         {"/lpt 4", FailsWith("00901001", "\"/lpt\"")},
+        {"/lpt 0xFFFF /acfg", FailsWith("00901001", "\"/lpt\"")},
         {"/lpt 2 /port 0x278", FailsWith("00901003", "LPT2 was not found.")},
         {"/port 0x3BC", FailsWith("00901004", "Expected Port Address: 03BCH\nReceived Port Address: 0378H")},
     };
@@ -126,9 +128,19 @@ TEST_F(Lptcheck, NeedsARealInterruptFromEitherPlug) {
     EXPECT_THAT(run("/tests 5"), FailsWith("0090500C"));
 }
 
-TEST_F(Lptcheck, UnhooksAndMasksAfterCtrlBreak) {
-    pc.console.press_ctrl_break_after("New handler");
-    EXPECT_THAT(run("/tests 5 /v"), AllOf(ExitsWith(2), Prints("Restoring original IRQ handler")));
+TEST_F(Lptcheck, UndoesEverythingAfterCtrlBreakAtAnyPrint) {
+    fit_chip(5, 0x3F0);
+    int prints = 0;
+    pc.console.on_output = [&](std::string_view) { ++prints; };
+    EXPECT_THAT(run("/tests 5,9 /v"),
+                AllOf(Passes(), Prints("Restoring IRQ mask\nRestoring original IRQ handler\n")));
+    for (int last = prints - 1; last > 0; --last) {
+        pc.console.on_output = [&, left = last](std::string_view) mutable {
+            if (--left == 0) pc.console.press_ctrl_break();
+        };
+        EXPECT_THAT(run("/tests 5,9 /v"), ExitsWith(2)) << last;
+        EXPECT_FALSE(active->selected()) << last;
+    }
 }
 
 TEST_F(Lptcheck, ReportsAnActivePlugThatDoesNotPlayAlong) {
