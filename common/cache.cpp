@@ -2,12 +2,11 @@
 
 #include <optional>
 
-#include "runtime/far_call.h"
+#include "common/system_services.h"
 #include "runtime/program.h"
 
 namespace {
 
-constexpr uint8_t system_services_interrupt = 0x15;
 constexpr uint16_t cache_functions[] = {0xDA02, 0xDA12};  // a BIOS knows one or the other
 constexpr uint8_t function_not_supported = 0x86;
 constexpr uint8_t cache_enabled_bit = 0x01;
@@ -20,7 +19,7 @@ std::optional<uint8_t> call_cache_service(Request request) {
     for (const uint16_t function : cache_functions) {
         Registers registers(function);
         registers.cl = static_cast<uint8_t>(request);
-        call_interrupt(system_services_interrupt, registers);
+        call_system_services(registers);
         if (!registers.carry() || registers.ah != function_not_supported) return registers.ah;
     }
     return {};

@@ -72,6 +72,7 @@ bool SystemBios::serve_video(Call& call) {
             call.ax = 80 << 8 | call.memory.read8(video_mode);
             call.bh = 0;
             return true;
+        case 0xA0: return true;  // another adapter's extensions: a plain video BIOS changes nothing
         default: return false;
     }
 }

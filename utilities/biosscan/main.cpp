@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "runtime/far_call.h"
+#include "common/system_services.h"
 #include "runtime/file.h"
 #include "runtime/text.h"
 
 namespace {
 
-constexpr uint8_t system_services_interrupt = 0x15;
 constexpr uint16_t get_bios_id = 0xDA8C;
 constexpr uint16_t get_old_bios_id = 0xDA05;
 constexpr uint16_t get_bios_version = 0xDB04;
@@ -48,7 +47,7 @@ bool probe_bios_id() {
     char buffer[102] = "";  // the service's 101 bytes and a terminator that it cannot overwrite
     Registers registers(get_bios_id);
     registers.di = near_offset(buffer);
-    call_interrupt(system_services_interrupt, registers);
+    call_system_services(registers);
     if (registers.carry() || buffer[0] == '\0') return false;
 
     has_three_lines = true;
@@ -72,7 +71,7 @@ bool probe_old_bios_id() {
     char buffer[81] = "";
     Registers registers(get_old_bios_id);
     registers.si = near_offset(buffer);
-    call_interrupt(system_services_interrupt, registers);
+    call_system_services(registers);
     if (buffer[0] == '\0') return false;
     take_letters_and_digits(buffer + 4);
     return true;
@@ -96,7 +95,7 @@ bool probe_bios_version() {
     char buffer[31] = "";
     Registers registers(get_bios_version);
     registers.di = near_offset(buffer);
-    call_interrupt(system_services_interrupt, registers);
+    call_system_services(registers);
     if (registers.carry()) return false;
 
     far_copy_text(to_far(result), {registers.es, registers.di}, sizeof result);

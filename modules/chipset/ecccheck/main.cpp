@@ -2,17 +2,16 @@
 
 #include "common/flat_memory.h"
 #include "common/module.h"
+#include "common/system_services.h"
 #include "modules/chipset/ecccheck/chips.h"
 #include "modules/chipset/ecccheck/injection.h"
 #include "modules/chipset/ecccheck/messages.h"
 #include "modules/chipset/helpers/nmi_mask.h"
-#include "runtime/far_call.h"
 
 namespace {
 
 constexpr size_t title_size = 64;
 
-constexpr uint8_t system_services_interrupt = 0x15;
 constexpr uint16_t cache_function = 0xDA12;
 constexpr uint8_t cache_enabled_bit = 0x01;
 enum class CacheRequest : uint8_t { disable, enable, query };
@@ -24,7 +23,7 @@ bool cache_was_on;
 Registers call_cache_service(CacheRequest request) {
     Registers registers(cache_function);
     registers.cl = static_cast<uint8_t>(request);
-    call_interrupt(system_services_interrupt, registers);
+    call_system_services(registers);
     return registers;
 }
 

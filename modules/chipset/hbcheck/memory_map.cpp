@@ -1,6 +1,7 @@
 // The tests that show the bridge steering memory writes: the attribute map and the DRAM hole.
 
 #include "common/flat_memory.h"
+#include "common/system_services.h"
 #include "modules/chipset/hbcheck/host_bridge.h"
 #include "modules/chipset/hbcheck/messages.h"
 #include "modules/chipset/hbcheck/tests.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t system_services_interrupt = 0x15;
 constexpr uint16_t get_memory_size = 0xE801;
 constexpr uint16_t kib_from_1m_to_16m = 0x3C00;
 
@@ -89,7 +89,7 @@ TestResult hb_attribute_test() {
 
 bool memory_reaches_16m() {
     Registers registers(get_memory_size);
-    call_interrupt(system_services_interrupt, registers);
+    call_system_services(registers);
     return registers.ax == kib_from_1m_to_16m;
 }
 

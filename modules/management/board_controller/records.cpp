@@ -3,12 +3,12 @@
 #include <string_view>
 
 #include "common/parameters.h"
+#include "common/system_services.h"
 #include "modules/management/controller/identity.h"
 #include "runtime/format.h"
 
 namespace {
 
-constexpr uint8_t system_services_interrupt = 0x15;
 constexpr uint16_t bios_get_board_name = 0xDA15;
 
 // The double's 0.3 is a little less than three tenths, and the truncated limits depend on that.
@@ -49,7 +49,7 @@ bool board_has_code(const char* code) {
     char name[256] = "";
     Registers registers(bios_get_board_name);
     registers.di = near_offset(name);
-    call_interrupt(system_services_interrupt, registers);
+    call_system_services(registers);
     name[sizeof name - 1] = '\0';
     return !registers.carry() && std::string_view(name).find(code) != std::string_view::npos;
 }

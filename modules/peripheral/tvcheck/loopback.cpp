@@ -1,5 +1,6 @@
 #include "modules/peripheral/tvcheck/loopback.h"
 
+#include "common/system_services.h"
 #include "platform/video_kit/console.h"
 #include "platform/video_kit/video_kit.h"
 #include "runtime/ports.h"
@@ -11,7 +12,6 @@ constexpr uint32_t frame_bytes = picture_width * picture_height * bits_per_pixel
 constexpr uint32_t settling_microseconds = 190000;
 
 constexpr uint16_t bios_tv_output = 0xA070;
-constexpr uint8_t system_services_interrupt = 0x15;
 constexpr uint16_t bios_wait = 0x8600;
 
 bool adapter_open;
@@ -88,7 +88,7 @@ void pause_microseconds(uint32_t microseconds) {
     Registers registers(bios_wait);
     registers.cx = microseconds >> 16;
     registers.dx = microseconds;
-    call_interrupt(system_services_interrupt, registers);
+    call_system_services(registers);
 }
 
 bool capture_frame() {
