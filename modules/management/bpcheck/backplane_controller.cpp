@@ -3,6 +3,7 @@
 #include "modules/management/hot_swap/messages.h"
 #include "modules/management/pcf8584/message_driver.h"
 #include "runtime/clock.h"
+#include "runtime/format.h"
 
 PcfSettings pcf_settings = {.rx_timeout = 60, .trace_wait = false};
 bool use_drubo;
@@ -16,6 +17,10 @@ constexpr int message_attempts = 3;
 constexpr uint8_t led_function = 0xE6;
 constexpr uint8_t led_command = 0x21;
 constexpr int led_transactions = 20 * message_attempts;
+constexpr uint16_t led_pause_ms = 10;
+
+constexpr int drive_status_byte = 3;
+uint8_t bp_drive_data[sizeof bp_reply_data];
 
 enum class Mode : uint8_t { normal, manufacturing, firmware_transfer };
 Mode mode;
@@ -35,8 +40,8 @@ I2cResult send_and_store_reply(std::span<const uint8_t> frame, OemCommand comman
     I2cReply reply;
     std::span<const uint8_t> data;
     I2cResult result = transact(frame, reply);
-    if (result.ok()) result = oem_parse_reply(reply.frame(), command, data);
-    store_reply_data(data, bp_reply_data);
+    if (result.ok()) result = oem_take_reply(reply.frame(), command, data);
+    store_reply_data(data, command.word == bp_get_drives.word ? bp_drive_data : bp_reply_data);
     return result;
 }
 
@@ -53,13 +58,21 @@ I2cResult request_device_id(std::span<const uint8_t> frame, DeviceId& device) {
     trace_frame("RESPONSE:\n", reply.frame());
 
     std::span<const uint8_t> data;
-    if (result.ok()) result = oem_parse_reply(reply.frame(), oem_get_device_id, data);
+    if (result.ok()) result = oem_take_reply(reply.frame(), oem_get_device_id, data);
     if (!result.ok()) return result;
     device = DeviceId::from(data.data());
     trace(
         "Device Type:\t0x%x\nDevice Revision:\t0x%x\nFirmware Revision 1:\t0x%x\nFirmware Revision 2:\t0x%x\n",
         device.id, device.revision, device.firmware_high, device.firmware_low);
     return result;
+}
+
+void report_failure(I2cResult result, uint8_t address, uint16_t command) {
+    const bool named = result.stage >= I2cResult::send && result.stage <= I2cResult::parse;
+    const ShortText stage(named ? result.stage_text() : "(Step Code %d)", int{result.stage});
+    const char* text = result.stage == I2cResult::parse ? oem_parse_text(OemParse{result.code})
+                                                        : pcf_code_text(PcfCode{result.code});
+    report_test_error(Error::message_failed, stage.text(), command, address, result.code, text);
 }
 
 // Repeats `attempt` until it succeeds, and reports the last failure.
@@ -70,9 +83,7 @@ I2cResult with_retries(uint8_t address, uint16_t command, int attempts, Attempt 
         result = attempt();
         if (result.ok()) return result;
     }
-    const char* text = result.stage == I2cResult::parse ? oem_parse_text(OemParse{result.code})
-                                                        : pcf_code_text(PcfCode{result.code});
-    report_test_error(Error::message_failed, result.stage_text(), command, address, result.code, text);
+    report_failure(result, address, command);
     return result;
 }
 
@@ -83,6 +94,10 @@ bool enter_mode(Mode new_mode, uint8_t address, OemCommand command, std::span<co
 }
 
 }  // namespace
+
+bool bp_drive_present(int slot) {
+    return bp_drive_data[slot * bp_drive_record_size + drive_status_byte] & drive_present_bit;
+}
 
 bool bp_send_command(uint8_t address, OemCommand command, std::span<const uint8_t> data) {
     const OemFrame frame = oem_build_frame(address, command, data);
@@ -103,7 +118,7 @@ bool bp_set_leds(uint8_t address, uint8_t leds) {
     const OemFrame frame(address, led_function, body);
     const auto attempt = [&] {
         const I2cResult result = send_unanswered(frame);
-        if (!result.ok()) wait_ms(10);
+        if (!result.ok()) wait_ms(led_pause_ms);
         return result;
     };
     return with_retries(address, led_command, led_transactions, attempt).ok();

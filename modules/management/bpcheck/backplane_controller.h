@@ -17,13 +17,11 @@ constexpr OemCommand bp_firmware_checksum = {0xE803, 2};
 // The Drubo card, and not the board's own bus controller.
 extern bool use_drubo;
 
-// The data of the last good reply to bp_send_command.
+// The data of the last good reply to bp_send_command; those of bp_get_drives are kept apart.
 extern uint8_t bp_reply_data[48];
 
-// After bp_get_drives.
-inline bool bp_drive_present(int slot) {
-    return bp_reply_data[slot * bp_drive_record_size + 3] & drive_present_bit;
-}
+// From the last good reply to bp_get_drives.
+bool bp_drive_present(int slot);
 
 bool bp_send_command(uint8_t address, OemCommand command, std::span<const uint8_t> data = {});
 

@@ -4,7 +4,6 @@
 #include "common/system_ports.h"
 #include "modules/management/bpcheck/backplane_controller.h"
 #include "modules/management/hot_swap/checks.h"
-#include "modules/management/hot_swap/messages.h"
 #include "modules/management/hot_swap/records.h"
 #include "runtime/format.h"
 
@@ -13,6 +12,7 @@ Backplane backplanes[2] = {{0, "Primary", BP0_ADDR}, {1, "Secondary", BP1_ADDR}}
 namespace {
 
 constexpr uint8_t supply_test = 9;
+constexpr uint16_t supply_settle_ms = 500;
 
 constexpr Backplane& primary = backplanes[0];
 constexpr Backplane& secondary = backplanes[1];
@@ -89,7 +89,7 @@ void sense_secondary(std::optional<uint16_t> primary_boot) {
 
 void sense_supplies() {
     if (!primary.present || use_drubo) return kolmu_drop_test2(supply_test);
-    delay_refresh(500);
+    delay_refresh(supply_settle_ms);
     if (bp_send_command(primary.address, bp_get_supplies)) record_supplies(bp_reply_data);
 }
 
@@ -104,8 +104,7 @@ bool bp_read_config() {
         if (uint16_t address; kolmu_param_int(key, address, Radix::decimal)) {
             backplane.address = address;
         } else if (backplane.present) {
-            report_test_error(Error::missing_parameter, key.text());
-            return false;
+            return required(key, false);
         }
     }
     return true;

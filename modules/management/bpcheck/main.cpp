@@ -13,8 +13,29 @@
 
 namespace {
 
+constexpr uint16_t supply_settle_ms = 1500;
+constexpr int boot_revision_rounds = 6;
+
 const Backplane* under_test;
 bool leds_dirty;
+
+// Runs the worker for each fitted backplane until it fails. After bp_read_config.
+template <typename Worker>
+TestResult for_each_backplane(Worker worker) {
+    for (const Backplane& backplane : backplanes) {
+        if (!backplane.present) continue;
+        under_test = &backplane;
+        if (worker() != test_passed) return test_failed;
+        kolmu_print(MSG_PROGRESS, "%s Backplane Passed\n", backplane.name);
+    }
+    return test_passed;
+}
+
+// A test that is nothing but its worker.
+template <TestFunction worker>
+TestResult on_each() {
+    return bp_read_config() ? for_each_backplane(worker) : test_failed;
+}
 
 bool send(OemCommand command, std::span<const uint8_t> data = {}) {
     return bp_send_command(under_test->address, command, data);
@@ -67,7 +88,7 @@ const char* supply_text(uint8_t status) {
 }
 
 TestResult check_supplies() {
-    delay_refresh(1500);
+    delay_refresh(supply_settle_ms);
     if (!send(bp_get_supplies)) return test_failed;
     uint8_t expected[supply_count];
     for (int i = 0; i < supply_count; ++i) {
@@ -96,9 +117,7 @@ TestResult check_drives() {
     return test_passed;
 }
 
-TestResult check_fault_leds() {
-    char question[80];
-    if (!require_text(ShortText("SCSI%d_FAULT_QUESTION", under_test->number), question)) return test_failed;
+TestResult ask_about_leds(const char* question) {
     leds_dirty = true;
     bool reachable = true;
     const bool seen = run_led_rounds(true, [&](bool on) {
@@ -110,22 +129,38 @@ TestResult check_fault_leds() {
     return passed_if(seen);
 }
 
-TestResult check_boot_revision() {
-    static constexpr AllowedListCheck check = {{"hs_boot_allowed_%02d", "hs_boot_not_allowed_%02d"},
-                                               Error::both_lists,
-                                               Error::boot_not_allowed,
-                                               Error::boot_not_listed};
-    const AllowedList list = load_allowed_list(check);
-    uint16_t revision = 0;
-    // A controller that is slow to change modes still answers with the revision of its operational firmware.
-    for (int round = 0; list.needs_value() && round < 6; ++round) {
+TestResult check_fault_leds() {
+    if (!bp_read_config()) return test_failed;
+    char questions[std::size(backplanes)][80];
+    for (const Backplane& backplane : backplanes) {
+        const ShortText key("SCSI%d_FAULT_QUESTION", backplane.number);
+        if (backplane.present && !require_text(key, questions[backplane.number])) return test_failed;
+    }
+    return for_each_backplane([&] { return ask_about_leds(questions[under_test->number]); });
+}
+
+constexpr AllowedListCheck boot_check = {{"hs_boot_allowed_%02d", "hs_boot_not_allowed_%02d"},
+                                         Error::both_lists,
+                                         Error::boot_not_allowed,
+                                         Error::boot_not_listed};
+
+// A controller that is slow to change modes still answers with the revision of its operational firmware.
+TestResult compare_boot_revision(const AllowedList& list) {
+    for (int round = 1;; ++round) {
         if (!send(oem_cold_reset)) return test_failed;
         const BootRevision boot = bp_read_boot_revision(under_test->address);
         if (!boot.value || !boot.mode_left) return test_failed;
-        revision = *boot.value;
-        if (list.kind == AllowedList::Kind::not_allowed || list.accepts(revision)) break;
+        const bool unlisted = list.kind == AllowedList::Kind::allowed && !list.accepts(*boot.value);
+        if (!unlisted || round == boot_revision_rounds)
+            return judge_allowed_list(boot_check, list, *boot.value);
     }
-    return judge_allowed_list(check, list, revision);
+}
+
+TestResult check_boot_revision() {
+    if (!bp_read_config()) return test_failed;
+    const AllowedList list = load_allowed_list(boot_check);
+    if (!list.needs_value()) return judge_allowed_list(boot_check, list, 0);
+    return for_each_backplane([&] { return compare_boot_revision(list); });
 }
 
 TestResult show_any_device() {
@@ -139,11 +174,7 @@ TestResult show_any_device() {
     return passed_if(result.ok());
 }
 
-TestResult check_firmware_checksum() {
-    FirmwareRange range;
-    if (!require_int("CHECKSUM_START_ADDRESS", range.start) ||
-        !require_int("CHECKSUM_END_ADDRESS", range.end))
-        return test_failed;
+TestResult compare_firmware_checksum(FirmwareRange range) {
     if (!send(oem_cold_reset)) return test_failed;
     const bool read =
         bp_enter_firmware_mode(under_test->address) && send(bp_firmware_checksum, bytes_of(range));
@@ -153,20 +184,12 @@ TestResult check_firmware_checksum() {
     return judge_firmware_checksum(under_test->address, expected, checksum);
 }
 
-TestResult run_on_each(TestFunction worker) {
-    if (!bp_read_config()) return test_failed;
-    for (const Backplane& backplane : backplanes) {
-        if (!backplane.present) continue;
-        under_test = &backplane;
-        if (worker() != test_passed) return test_failed;
-        kolmu_print(MSG_PROGRESS, "%s Backplane Passed\n", backplane.name);
-    }
-    return test_passed;
-}
-
-template <TestFunction worker>
-TestResult on_each() {
-    return run_on_each(worker);
+TestResult check_firmware_checksum() {
+    FirmwareRange range;
+    if (!bp_read_config() || !require_int("CHECKSUM_START_ADDRESS", range.start) ||
+        !require_int("CHECKSUM_END_ADDRESS", range.end))
+        return test_failed;
+    return for_each_backplane([&] { return compare_firmware_checksum(range); });
 }
 
 constexpr Test tests[] = {
@@ -182,10 +205,10 @@ constexpr Test tests[] = {
     {9, on_each<check_supplies>},
     {10, on_each<check_configuration>},
     {11, on_each<check_drives>},
-    {12, on_each<check_fault_leds>},
-    {13, on_each<check_boot_revision>},
+    {12, check_fault_leds},
+    {13, check_boot_revision},
     {14, show_any_device},
-    {15, on_each<check_firmware_checksum>},
+    {15, check_firmware_checksum},
 };
 
 void bp_cleanup(uint16_t) {

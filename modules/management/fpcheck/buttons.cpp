@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint16_t poll_pause_ms = 50;
+constexpr uint16_t nmi_bounce_ms = 3000;
 
 struct Button {
     const char* name;
@@ -112,7 +113,7 @@ TestResult check_nmi_button() {
     sighting = watch_release(nmi_button);
     if (sighting == Sighting::read_failed) return test_failed;
     result |= judge_button(nmi_button, sighting, PanelError::release_not_seen, nmi_button.release_line);
-    wait_ms(3000);  // a bouncing contact must not reach the system's own handler
+    wait_ms(nmi_bounce_ms);  // a bouncing contact must not reach the system's own handler
     nmi_unhook();
     return result;
 }

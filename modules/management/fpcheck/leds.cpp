@@ -60,6 +60,12 @@ std::optional<bool> shown_lit(const FaultLed& led) {
     return (*status & led.status_bit) != 0;
 }
 
+TestResult fp_hsc_fw_enter(uint8_t address) {
+    if (fp_command(oem_enter_firmware_mode, address, fw_guard_word()) != test_passed) return test_failed;
+    hsc_fw_on = true;
+    return test_passed;
+}
+
 TestResult fp_hsc_fw_exit(uint8_t address) {
     if (fp_command(oem_leave_firmware_mode, address) != test_passed) return test_failed;
     if (fp_command(oem_cold_reset, address) != test_passed) return test_failed;
@@ -75,9 +81,7 @@ Hold hold_hot_swap_controller() {
         kolmu_print(MSG_DETAIL, "Primary Hot-Swap Controller not found.\n");
         return Hold::none;
     }
-    if (fp_command(oem_enter_firmware_mode, BP0_ADDR, fw_guard_word()) != test_passed) return Hold::failed;
-    hsc_fw_on = true;
-    return Hold::held;
+    return fp_hsc_fw_enter(BP0_ADDR) == test_passed ? Hold::held : Hold::failed;
 }
 
 TestResult release(Hold hold) { return hold == Hold::held ? fp_hsc_fw_exit(BP0_ADDR) : test_passed; }
@@ -135,5 +139,6 @@ void restore_leds() {
 void restore_hot_swap_controllers() {
     if (!hsc_fw_on) return;
     fp_hsc_fw_exit(BP0_ADDR);
-    fp_hsc_fw_exit(BP1_ADDR);
+    // A command to a backplane that is not fitted would take three minutes to fail.
+    if (DeviceId device; fp_probe(BP1_ADDR, device).ok()) fp_hsc_fw_exit(BP1_ADDR);
 }

@@ -18,6 +18,7 @@ constexpr Persistence for_probe = {1, 5, 20};
 
 constexpr uint16_t send_ms = 1500;
 constexpr uint16_t receive_ms = 3000;
+constexpr uint16_t status_settle_ticks = 18;
 
 uint8_t reply_frame[80];
 uint8_t fp_reply_data[10];
@@ -27,15 +28,15 @@ I2cResult send(std::span<const uint8_t> frame, const Persistence& persistence) {
         const PanelSend code = fpbus_send_frame(frame, send_ms);
         if (code == PanelSend::success) return {};
         wait_ms(persistence.pause_ms);
-        if (sends == persistence.sends_per_attempt) return {I2cResult::send, static_cast<uint8_t>(code)};
+        if (sends == persistence.sends_per_attempt) return {I2cResult::send, code};
     }
 }
 
 I2cResult receive(OemCommand command, std::span<const uint8_t>& data) {
     size_t count;
     const PanelReceive code = fpbus_receive(reply_frame, count, receive_ms);
-    if (code != PanelReceive::success) return {I2cResult::receive, static_cast<uint8_t>(code)};
-    return oem_parse_reply({reply_frame, count}, command, data);
+    if (code != PanelReceive::success) return {I2cResult::receive, code};
+    return oem_take_reply({reply_frame, count}, command, data);
 }
 
 I2cResult exchange(uint8_t address, OemCommand command, std::span<const uint8_t> data,
@@ -79,7 +80,7 @@ TestResult fp_command(OemCommand command, uint8_t address, std::span<const uint8
 }
 
 std::optional<uint16_t> fp_read_chassis() {
-    kolmu_delay(18);
+    kolmu_delay(status_settle_ticks);
     if (fp_command(fp_get_chassis) != test_passed) return {};
     return fp_reply_data[0] << 8 | fp_reply_data[1];
 }

@@ -19,6 +19,7 @@ constexpr HscCommand firmware_checksum = {0x03, 2};
 constexpr HscCommand firmware_leave = {0x04};
 
 constexpr int drive_status_byte = 4;
+constexpr uint16_t reset_ms = 1000;
 
 constexpr uint16_t attempt_pauses_ms[] = {60, 500};
 constexpr uint16_t send_pauses_ms[] = {60, 60, 60, 60, 60, 1000};
@@ -60,7 +61,7 @@ TestResult report_eeprom_failure(const EepromWrite& write) {
 
 TestResult reset(HscCommand command) {
     if (!hsc_send_command(command)) return test_failed;
-    delay_refresh(1000);
+    delay_refresh(reset_ms);
     return test_passed;
 }
 

@@ -15,6 +15,9 @@
 
 namespace {
 
+constexpr uint16_t supply_settle_ms = 1000;
+constexpr uint8_t first_slot_sensor = 3;
+
 bool hsc_random;
 bool mfg_mode_on;
 bool leds_dirty;
@@ -61,7 +64,7 @@ const char* supply_text(uint8_t status) {
 }
 
 TestResult check_supplies() {
-    wait_ms(1000);
+    wait_ms(supply_settle_ms);
     if (!hsc_send_command(hsc_get_supplies)) return test_failed;
     for (int i = 0; i < supply_count; ++i) {
         const uint8_t actual = bmc_reply_data[i];
@@ -84,7 +87,7 @@ TestResult check_drive(uint8_t slot) {
     if (!present || !require_yes_no(ShortText("scsi_drive%01d_present", slot), expected)) return test_failed;
     if (judge_drive('_', slot, expected, *present) != test_passed) return test_failed;
 
-    const uint8_t sensor = slot + 2;
+    const uint8_t sensor = first_slot_sensor + slot - 1;
     const std::optional<uint8_t> reading = hsc_ask(hsc_read_sensor, {sensor});
     if (!reading || *reading == expected) return passed_if(reading.has_value());
     return report_test_error(HscError::bad_sensor_reading, "Drive Present", sensor, *reading, "Expected",

@@ -14,6 +14,7 @@ constexpr uint16_t recovery_port = 0x29;
 constexpr uint8_t no_own_address = 0x00;
 
 constexpr int send_attempts = 4;
+constexpr uint16_t settle_ms = 30;
 constexpr uint16_t send_pause_ms = 60;
 constexpr uint16_t free_bus_ms = 60;
 constexpr uint16_t send_byte_ms = 5;
@@ -65,7 +66,7 @@ void pcf_init(uint8_t own_address) {
     read_status();
     read_data();
     read_status();
-    delay_refresh(30);
+    delay_refresh(settle_ms);
 }
 
 // A controller that is addressed and not read holds the clock line low, so no exit may leave it listening.
@@ -183,9 +184,9 @@ I2cResult pcf_write_read(std::span<const uint8_t> frame, I2cReply& reply) {
         wait_ms(slow_reply_ms);
         pcf_settings.rx_timeout = slow_reply_ms;
     }
-    if (code != PcfCode::success) return {I2cResult::send, static_cast<uint8_t>(code)};
+    if (code != PcfCode::success) return {I2cResult::send, code};
     code = pcf_receive(reply);
-    if (code != PcfCode::success) return {I2cResult::receive, static_cast<uint8_t>(code)};
+    if (code != PcfCode::success) return {I2cResult::receive, code};
     return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include "modules/management/controller/identity.h"
 #include "modules/management/pcf8584/i2c_result.h"
+#include "modules/management/pcf8584/registers.h"
 
 // The network function in the high byte, the command in the low one.
 struct OemCommand {
@@ -27,10 +28,10 @@ constexpr OemCommand oem_leave_firmware_mode = {0xE804};
 // The data of the command that enters firmware-transfer mode.
 std::span<const uint8_t> fw_guard_word();
 
-// A frame with a short header, from its destination on.
+// A frame from its destination on, with both of its checksums.
 class OemFrame {
 public:
-    // `body` is the command and what follows it, at most 12 bytes.
+    // `body` is what lies between the checksums, at most 12 bytes.
     OemFrame(uint8_t address, uint8_t function, std::span<const uint8_t> body);
     operator std::span<const uint8_t>() const { return {bytes_, size_}; }
 
@@ -39,8 +40,12 @@ private:
     uint8_t size_;
 };
 
-// A request with up to 7 data bytes, to be answered to our own address.
-OemFrame oem_build_frame(uint8_t address, OemCommand command, std::span<const uint8_t> data);
+// The long form has its four status bytes in front of the command, the short request behind the data.
+enum class OemForm : uint8_t { short_form = 0, long_form = 1, undetermined = 0xFF };
+
+// A request with up to 7 data bytes.
+OemFrame oem_build_frame(uint8_t address, OemCommand command, std::span<const uint8_t> data,
+                         OemForm form = OemForm::short_form, uint8_t requester = PC_OWN_ADDR);
 
 enum class OemParse : uint8_t {
     success = 0,
@@ -52,8 +57,22 @@ enum class OemParse : uint8_t {
 
 const char* oem_parse_text(OemParse result);
 
-// Checks the reply to `command`, with either header. On success `data` is its data.
-I2cResult oem_parse_reply(std::span<const uint8_t> reply, OemCommand command, std::span<const uint8_t>& data);
+// As much of a reply as could be made out before the first fault.
+struct OemReplyStatus {
+    OemParse result = OemParse::too_short;
+    uint8_t first_byte = 0;
+    OemForm form = OemForm::undetermined;
+    uint16_t command_word = 0;
+    uint8_t header_checksum = 0;
+    uint8_t status_bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};  // of a long reply
+    std::span<const uint8_t> data;                       // lies within the reply
+    uint8_t last_byte = 0;
+};
+
+OemReplyStatus oem_parse_reply(std::span<const uint8_t> reply);
+
+// Sets `data` to that of a good reply. One with fewer data bytes than we read for `command` is too short.
+I2cResult oem_take_reply(std::span<const uint8_t> reply, OemCommand command, std::span<const uint8_t>& data);
 
 // Copies as much of the data as fits, and shows it when verbose.
 void store_reply_data(std::span<const uint8_t> data, std::span<uint8_t> store);

@@ -12,6 +12,7 @@ namespace {
 constexpr uint16_t data_port = pcf_on_board.s0;
 constexpr uint16_t control_port = pcf_on_board.s0 + 1;
 constexpr uint32_t polls_per_byte = 150;
+constexpr uint16_t settle_ms = 500;
 
 // The chip needs a few of its own clock cycles between two accesses.
 uint16_t recovered(uint16_t port) {
@@ -30,18 +31,19 @@ bool byte_transferred() { return !(read_status() & pcf_pin); }
 bool bus_free() { return read_status() & pcf_bus_free; }
 
 // From START up to the STOP. Nothing means that another attempt may do better.
-std::optional<PanelSend> attempt_send(std::span<const uint8_t> frame, const Deadline& deadline) {
+std::optional<PanelSend> attempt_send(uint8_t address, std::span<const uint8_t> data,
+                                      const Deadline& deadline) {
     if (!poll_until(deadline, bus_free)) return PanelSend::bus_busy;
-    write_data(frame[0] & ~i2c_read_bit);
+    write_data(address & ~i2c_read_bit);
     write_control(pcf_online | pcf_start | pcf_acknowledge);
-    for (size_t next = 1;; ++next) {
+    for (size_t next = 0;; ++next) {
         if (!poll_until(Tries(polls_per_byte), byte_transferred)) return {};
         const uint8_t status = read_status();
         if (status & pcf_bus_error) return PanelSend::bus_error;
         if (status & pcf_lost_arbitration) return PanelSend::lost_arbitration;
         if (status & pcf_no_acknowledge) return {};
-        if (next == frame.size()) return PanelSend::success;
-        write_data(frame[next]);
+        if (next == data.size()) return PanelSend::success;
+        write_data(data[next]);
     }
 }
 
@@ -52,26 +54,32 @@ PanelReceive wait_until_addressed(const Deadline& deadline) {
 
 }  // namespace
 
-void fpbus_init() {
+uint8_t fpbus_init(uint8_t own_address, uint8_t clock) {
     write_control(pcf_offline);
-    write_data(PC_OWN_ADDR >> 1);
+    write_data(own_address >> 1);
     write_control(pcf_offline | pcf_select_clock);
-    write_data(pcf_on_board.clock);
+    write_data(clock);
     write_control(pcf_online | pcf_acknowledge);
-    wait_ms(500);
+    wait_ms(settle_ms);
+    return read_status() & pcf_not_initialised;
 }
 
-PanelSend fpbus_send_frame(std::span<const uint8_t> frame, uint16_t milliseconds) {
-    if (frame.empty()) return PanelSend::empty_frame;
+PanelSend fpbus_send(uint8_t address, const uint8_t* data, int count, uint16_t milliseconds) {
+    if (count < 0) return PanelSend::negative_count;
     const Deadline deadline(milliseconds);
     do {
-        const std::optional<PanelSend> outcome = attempt_send(frame, deadline);
+        const std::optional<PanelSend> outcome = attempt_send(address, {data, data + count}, deadline);
         send_stop();
         if (outcome) return *outcome;
         wait_ms(1);
     } while (!deadline.passed());
     send_stop();
     return PanelSend::deadline_passed;
+}
+
+PanelSend fpbus_send_frame(std::span<const uint8_t> frame, uint16_t milliseconds) {
+    if (frame.empty()) return PanelSend::empty_frame;
+    return fpbus_send(frame[0], frame.data() + 1, frame.size() - 1, milliseconds);
 }
 
 PanelReceive fpbus_receive(std::span<uint8_t> buffer, size_t& count, uint16_t milliseconds) {

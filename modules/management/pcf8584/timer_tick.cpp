@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint32_t pit_input_hz = 1193180;
+constexpr uint16_t ticks_per_second = 1000;
 constexpr uint16_t slowest_divisor = 0xFFFF;
 constexpr uint8_t channel0_square_wave = 0x36;
 
@@ -54,7 +55,7 @@ void tick_remove() {
 
 void timer_start() {
     at_exit(tick_remove);
-    tick_install(1000);
+    tick_install(ticks_per_second);
 }
 
 Countdown::Countdown(uint16_t milliseconds) { tick_down_counter = milliseconds; }

@@ -47,7 +47,7 @@ TEST_F(Bpcheck, UsesTheDruboCardAndDropsTheSupplyTest) {
     pcf.absent = true;
     secondary.unplug();
     pc.add<sim::Pcf8584>(sim::Pcf8584::drubo_card_port);
-    EXPECT_THAT(run("/drubo /tests 0,9,11,14"),
+    EXPECT_THAT(run("/drubo /tests 0-15"),
                 AllOf(Passes(), Prints("Test 9: SKIPPED"),
                       Prints("REQUEST:\n 9C E6 7E 1 0 0 0 A0 5F\nInitialized for I2C Adapter Card 8584.\n"
                              "BASE Addr 310h 311h  I2CAddr A0h  SCL 1Ch\n"),
@@ -142,6 +142,22 @@ TEST_F(Bpcheck, WantsItsConfigurationAndExitsWithTheLastResult) {
     package("SCSI0_BACKPLANE_PRESENT = yes\nSCSI1_BACKPLANE_PRESENT = YES");
     EXPECT_THAT(run("/tests 1,16"),
                 AllOf(FailsWith("06E01001", "'SCSI1_I2C_ADDRESS'"), FailsWith("06E10000")));
+}
+
+TEST_F(Bpcheck, WantsBothQuestionsBeforeItAsksOne) {
+    package(
+        "SCSI0_BACKPLANE_PRESENT = YES\nSCSI0_I2C_ADDRESS = 0x9C\nSCSI0_FAULT_QUESTION = PRIMARY\n"
+        "SCSI1_BACKPLANE_PRESENT = YES\nSCSI1_I2C_ADDRESS = 0x9E");
+    EXPECT_THAT(run("/tests 12,13,15"),
+                AllOf(FailsWith("06E0C001", "'SCSI1_FAULT_QUESTION'"), Prints("Test 13: PASSED"),
+                      FailsWith("06E0F001", "'CHECKSUM_START_ADDRESS'"), Not(Prints("Backplane Passed"))));
+    EXPECT_THAT(primary.commands, ElementsAre());
+}
+
+TEST_F(Bpcheck, SendsEachKindOfReset) {
+    configure_primary();
+    EXPECT_THAT(run("/tests 1,2,4"), Passes());
+    EXPECT_THAT(primary.commands, ElementsAre(0xE6AA, 0xE6AB, 0xE6AD, 0xE6AA));
 }
 
 TEST_F(Bpcheck, AsksSixTimesForABootRevisionThatIsNotListed) {

@@ -69,6 +69,12 @@ TEST_F(Fpcheck, PassesAGoodPanelWithTheOperator) {
     EXPECT_THAT(run("/tests 2"), AllOf(Passes(), Prints("Primary Hot-Swap Controller not found.\n")));
 }
 
+TEST_F(Fpcheck, SendsEachSingleCommandAndResetsAfterEveryTest) {
+    EXPECT_THAT(run("/tests 6-8,21"), Passes());
+    EXPECT_THAT(panel.commands, testing::ElementsAre(0xE6AD, 0xE6AA, 0xE6AB, 0xE6AA, 0xE6AA, 0xE6AA, 0xE6AA));
+    EXPECT_THAT(run("/tests 26,21"), AllOf(ExitsWith(0xFF), Prints("Test 21: FAILED")));
+}
+
 TEST_F(Fpcheck, NamesWhatChangedSinceSelfSense) {
     run("/tests 0");
     panel.device_id = panel.revision = 9;
@@ -175,6 +181,15 @@ TEST_F(Fpcheck, CtrlBreakLeavesNoModeNoLedAndNoHook) {
         pc.console.press_ctrl_break_after(prompt);
         EXPECT_THAT(run(std::string("/tests ") + test), ExitsWith(2)) << test;
     }
+}
+
+TEST_F(Fpcheck, CtrlBreakReleasesOnlyTheBackplanesThatAreFitted) {
+    sim::Backplane& secondary = pc.get<sim::Backplane>(1);
+    for (int round = 0; round < 2; ++round, secondary.unplug()) {
+        pc.console.press_ctrl_break_after("LED ON");
+        EXPECT_THAT(run("/tests 2"), AllOf(ExitsWith(2), Not(Prints("ERROR"))));
+    }
+    EXPECT_THAT(secondary.commands, testing::ElementsAre(0xE601, 0xE804, 0xE6AA));
 }
 
 }  // namespace
