@@ -3,10 +3,14 @@
 
 set(settings_text "")
 
-macro(id_setting name default description)
+macro(number_setting type name default description)
     set(${name} ${default} CACHE STRING "${description}")
     string(TOLOWER ${name} identifier)
-    string(APPEND settings_text "inline constexpr uint16_t ${identifier} = ${${name}};\n")
+    string(APPEND settings_text "inline constexpr ${type} ${identifier} = ${${name}};\n")
+endmacro()
+
+macro(id_setting name default description)
+    number_setting(uint16_t ${name} ${default} "${description}")
 endmacro()
 
 function(text_setting name default description)
@@ -43,6 +47,11 @@ id_setting(VIDEO_DEVICE_ID 0x0F01 "PCI device ID of the video adapter")
 id_setting(IOC_ADC_CLOCK_KHZ 1000 "Clock of the IOC card's converter, in kHz")
 id_setting(IOC_ADC_STEP_MICROVOLTS 39062 "One step of the IOC card's converter, in microvolts")
 text_setting(IOC_MANUFACTURING_TEXT "FIXT-MFG" "The IOC card's 8-character identification in manufacturing mode")
+
+# Placeholders too: what the board BIOS wants to see before it loads its CMOS defaults or clears the ESCD.
+number_setting(uint32_t DEFAULTS_GUARD_EBX 0x6B1D40E7 "Guard word in EBX of the BIOS's force-defaults call")
+number_setting(uint32_t DEFAULTS_GUARD_EDX 0x92C5F318 "Guard word in EDX of the BIOS's force-defaults call")
+number_setting(uint8_t DEFAULTS_GUARD_BYTE 0x6D "Guard byte at 0040:0012 during the BIOS's force-defaults call")
 
 # Every program's stack, and the unused bytes below it in which the simulated board looks for an overflow.
 set(STACK_BYTES 10240)

@@ -12,6 +12,8 @@ public:
     static EnvironmentBlock of_interrupt_2e_owner(Names names);
     static EnvironmentBlock of_root_parent(Names names);
 
+    bool exists() const { return size_ != 0; }
+
     // The variable's value, which ends inside the block; null when it is not set.
     FarPtr find(const char* name) const;
 

@@ -6,6 +6,7 @@
 // Values of AX.
 enum DosFunction : uint16_t {
     dos_check_input = 0x0B00,
+    dos_set_transfer_area = 0x1A00,
     dos_set_vector = 0x2500,
     dos_get_date = 0x2A00,
     dos_set_date = 0x2B00,
@@ -27,6 +28,8 @@ enum DosFunction : uint16_t {
     dos_execute = 0x4B00,
     dos_load_overlay = 0x4B03,
     dos_terminate = 0x4C00,
+    dos_find_first = 0x4E00,
+    dos_find_next = 0x4F00,
     dos_get_list_of_lists = 0x5200,
     dos_rename = 0x5600,
     dos_get_psp = 0x6200,

@@ -74,9 +74,17 @@ void far_free(FarPtr block);
 // A block of the far heap for as long as this lives. At an exit DOS frees it.
 class FarBuffer {
 public:
+    FarBuffer() = default;
     explicit FarBuffer(uint32_t bytes) : start_(far_alloc(bytes)) {}
     ~FarBuffer() { far_free(start_); }
     FarBuffer(const FarBuffer&) = delete;
+
+    // Gives an empty buffer a block of zeros. False when there is no room.
+    bool allocate(uint16_t bytes) {
+        start_ = far_alloc(bytes);
+        if (start_) far_fill(start_, 0, bytes);
+        return bool(start_);
+    }
 
     explicit operator bool() const { return bool(start_); }
     FarPtr start() const { return start_; }

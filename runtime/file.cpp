@@ -8,6 +8,12 @@ namespace {
 
 constexpr char end_of_text = 0x1A;
 
+// Where DOS keeps a search between its calls.
+struct {
+    uint8_t state_and_details[30];
+    char name[13];
+} found_file;
+
 }  // namespace
 
 File File::open_with(uint16_t function, const char* path) {
@@ -165,21 +171,39 @@ const char* file_name_of(const char* path) {
     return name;
 }
 
+const char* find_first_file(const char* pattern) {
+    Registers set_area(dos_set_transfer_area);
+    set_area.dx = near_offset(&found_file);
+    call_dos(set_area);
+    Registers find(dos_find_first);
+    find.dx = near_offset(pattern);
+    return call_dos(find) ? found_file.name : nullptr;
+}
+
+const char* find_next_file() {
+    Registers find(dos_find_next);
+    return call_dos(find) ? found_file.name : nullptr;
+}
+
+PathFolders::PathFolders() : rest_(find_environment("PATH")) {}
+
+bool PathFolders::next(std::span<char> folder) {
+    if (!rest_) return false;
+    size_t length = 0;
+    char character;
+    for (; (character = far_read_byte(rest_)) != ';' && character != '\0'; rest_ += 1) {
+        if (length + 1 < folder.size()) folder[length++] = character;
+    }
+    folder[length] = '\0';
+    rest_ = character == ';' ? rest_ + 1 : FarPtr{};
+    return true;
+}
+
 bool search_path(const char* name, std::span<char> path) {
     if (copy_text(path, name) && file_exists(name)) return true;
-    const FarPtr folders = find_environment("PATH");
-    if (!folders) return false;
-    size_t length = 0;
-    for (FarPtr at = folders;; at += 1) {
-        const char character = far_read_byte(at);
-        if (character != ';' && character != '\0') {
-            if (length + 1 < path.size()) path[length++] = character;
-            continue;
-        }
-        path[length] = '\0';
+    for (PathFolders folders; folders.next(path);) {
         if (*file_name_of(path.data()) != '\0') append_text(path, "\\");
         if (append_text(path, name) && file_exists(path.data())) return true;
-        if (character == '\0') return false;
-        length = 0;
     }
+    return false;
 }

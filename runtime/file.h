@@ -101,5 +101,22 @@ uint32_t free_disk_space();
 // The part of a path behind its drive and folders.
 const char* file_name_of(const char* path);
 
+// The name of the first ordinary file that matches, and of each further one; null when there is no more. A
+// name lasts until the next call.
+const char* find_first_file(const char* pattern);
+const char* find_next_file();
+
+// The folders of PATH, one after the other.
+class PathFolders {
+public:
+    PathFolders();
+
+    // The next folder as PATH spells it, cut to fit. False when there is no more.
+    bool next(std::span<char> folder);
+
+private:
+    FarPtr rest_;
+};
+
 // Looks for a file in the current folder and then in those of PATH, and gives the path that opens it.
 bool search_path(const char* name, std::span<char> path);

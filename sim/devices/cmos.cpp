@@ -1,10 +1,12 @@
 #include "sim/devices/cmos.h"
 
+#include <numeric>
+
 namespace sim {
 namespace {
 
 constexpr uint8_t status_a = 0x0A, status_b = 0x0B, status_c = 0x0C, status_d = 0x0D;
-constexpr uint8_t shutdown_code = 0x0F;
+constexpr uint8_t shutdown_code = 0x0F, first_setting = 0x10, checksum = 0x2E;
 constexpr uint8_t base_memory_kib = 0x15, extended_memory_kib = 0x17, found_extended_memory_kib = 0x30;
 
 }  // namespace
@@ -44,6 +46,12 @@ void Cmos::store_memory_size(uint32_t total_bytes) {
     store(base_memory_kib, Memory::base_memory_end / kib);
     store(extended_memory_kib, extended);
     store(found_extended_memory_kib, extended);
+}
+
+void Cmos::store_checksum() {
+    const uint16_t sum = std::accumulate(&bytes[first_setting], &bytes[checksum], 0);
+    bytes[checksum] = sum >> 8;
+    bytes[checksum + 1] = sum;
 }
 
 void Cmos::record_state(MachineState& state) const {

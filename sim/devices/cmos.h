@@ -21,6 +21,9 @@ public:
     // Notes the DRAM's size as the BIOS does.
     void store_memory_size(uint32_t total_bytes);
 
+    // Sums the settings from 10h to 2Dh into 2Eh and 2Fh, as the set-up program does.
+    void store_checksum();
+
     void record_state(MachineState& state) const override;
 
 private:

@@ -1,0 +1,186 @@
+// The .CMS image: the CMOS as lines of sixteen hexadecimal bytes.
+
+#include <algorithm>
+
+#include "common/parameters.h"
+#include "common/system_ports.h"
+#include "runtime/text.h"
+#include "utilities/cfgimg/bios_defaults.h"
+#include "utilities/cfgimg/rtc.h"
+#include "utilities/cfgimg/tests.h"
+#include "utilities/images/image_file.h"
+
+namespace {
+
+constexpr ImageKind cmos_kind = {".CMS", "cmos_config_file", "cmos_data_file"};
+
+constexpr size_t cmos_bytes = 0x80;  // bit 7 of an index is the NMI mask
+constexpr size_t bytes_per_line = 16;
+
+constexpr uint8_t first_setting = 0x10;
+constexpr uint8_t extended_memory = 0x17;
+constexpr uint8_t checksum_high = 0x2E;
+constexpr uint8_t checksum_low = 0x2F;
+constexpr uint8_t extended_memory_found = 0x30;
+constexpr uint8_t post_flags = 0x33;
+constexpr uint8_t post_flag_that_varies = 0x10;
+
+using Cmos = std::array<uint8_t, cmos_bytes>;
+using Line = char[bytes_per_line * 3 + 1];
+
+// The last index, as the package has it, and the bytes of the whole lines that this makes.
+uint16_t AT_cmos_size;
+size_t image_bytes;
+
+bool check_cmos_size() {
+    if (!kolmu_param_int("AT_cmos_size", AT_cmos_size, Radix::decimal)) {
+        report_test_error(Error::missing_parameter, "AT_CMOS_SIZE");
+        return false;
+    }
+    image_bytes = std::min<size_t>(AT_cmos_size + 1, cmos_bytes) / bytes_per_line * bytes_per_line;
+    return true;
+}
+
+Cmos read_cmos() {
+    Cmos cmos{};
+    for (size_t index = 0; index < image_bytes; ++index) cmos[index] = cmos_read(index);
+    return cmos;
+}
+
+void format_line(const Cmos& cmos, size_t start, Line& line) {
+    for (size_t i = 0; i < bytes_per_line; ++i)
+        format_text(std::span(line).subspan(i * 3), " %2.2X", cmos[start + i]);
+}
+
+void print_lines(const Cmos& cmos) {
+    for (size_t start = 0; start < image_bytes; start += bytes_per_line) {
+        Line line;
+        format_line(cmos, start, line);
+        kolmu_print(MSG_PROGRESS, "%s\n", line);
+    }
+}
+
+TestResult write_lines(const ImageFile& image, const Cmos& cmos) {
+    char text[cmos_bytes / bytes_per_line * (sizeof(Line) + 2)] = "";
+    for (size_t start = 0; start < image_bytes; start += bytes_per_line) {
+        Line line;
+        format_line(cmos, start, line);
+        append_text(text, line);
+        append_text(text, "\r\n");
+    }
+    return image.write(to_far(text), strlen(text));
+}
+
+// So that two boards with the same settings give the same image.
+void make_canonical(Cmos& cmos) {
+    std::fill_n(cmos.begin(), rtc_hours_alarm + 1, 0);
+    cmos[rtc_status_a] = rtc_a_normal_rate;
+    cmos[rtc_status_b] = rtc_b_24_hours;
+    cmos[rtc_status_c] = 0;
+    cmos[rtc_status_d] = rtc_d_battery_good;
+    std::copy_n(&cmos[extended_memory], 2, &cmos[extended_memory_found]);
+    uint16_t sum = 0;
+    for (size_t index = first_setting; index < checksum_high; ++index) sum += cmos[index];
+    cmos[checksum_high] = sum >> 8;
+    cmos[checksum_low] = sum;
+}
+
+bool is_white_space(char character) { return find_character(" \t\r\n\v\f", character); }
+
+// One or two digits. A single digit at the very end is what is left of a file that was cut.
+std::optional<uint32_t> read_field(const File& file) {
+    char digits[3] = "";
+    do {
+        if (file.read(&digits[0], 1) != 1) return {};
+    } while (is_white_space(digits[0]));
+    if (file.read(&digits[1], 1) != 1) return {};
+    const char* rest = digits;
+    const auto value = scan_digits(rest, 16);
+    return *rest == '\0' || is_white_space(*rest) ? value : std::nullopt;
+}
+
+bool read_image(ImageFile& image, Cmos& cmos) {
+    if (!image.find_and_open()) return false;
+    for (size_t index = 0; index < image_bytes; ++index) {
+        const auto value = read_field(image.file());
+        if (!value) return image.fail(Error::read_failed);
+        cmos[index] = *value;
+    }
+    return true;
+}
+
+bool is_alarm(size_t index) { return index <= rtc_hours_alarm && index % 2 == 1; }
+
+// Nothing is printed while the clock is held: a Ctrl-Break would leave it standing.
+TestResult write_cmos(const Cmos& cmos, bool with_time) {
+    cmos_write(rtc_status_b, rtc_b_hold_clock | rtc_b_24_hours);
+    size_t index = with_time ? 0 : rtc_status_a;
+    uint8_t received = 0;
+    for (; index < image_bytes; ++index) {
+        if (is_alarm(index)) continue;
+        cmos_write(index, cmos[index]);
+        received = cmos_read(index);
+        if (index >= first_setting && received != cmos[index]) break;
+    }
+    cmos_write(rtc_status_b, cmos_read(rtc_status_b) & ~rtc_b_hold_clock);
+    if (index >= image_bytes) return test_passed;
+    return report_test_error(Error::cmos_verify_failed, index, cmos[index], received);
+}
+
+// The bits of each byte that the compare looks at.
+Cmos read_masks() {
+    Cmos compared;
+    compared.fill(0xFF);
+    compared[post_flags] &= ~post_flag_that_varies;
+    uint16_t index;
+    for (int n = 0; n <= AT_cmos_size && kolmu_param_int(ShortText("cmos_mask_%02d", n), index); ++n) {
+        if (index < cmos_bytes) compared[index] = 0;
+    }
+    return compared;
+}
+
+}  // namespace
+
+TestResult show_cmos() {
+    if (!check_cmos_size()) return test_failed;
+    print_lines(read_cmos());
+    return test_passed;
+}
+
+TestResult save_cmos_image() {
+    ImageFile image(cmos_kind);
+    if (!check_cmos_size() || !image.name_for_save()) return test_failed;
+    kolmu_print(MSG_PROGRESS, "Opening %s for AT CMOS image.\n", image.name());
+    Cmos cmos = read_cmos();
+    make_canonical(cmos);
+    if (write_lines(image, cmos) != test_passed) return test_failed;
+    print_lines(cmos);
+    return test_passed;
+}
+
+TestResult restore_cmos_image() {
+    if (!check_cmos_size()) return test_failed;
+    return ImageFile(cmos_kind).restore_with([](ImageFile& image) {
+        if (same_text(image.name(), "DEFAULT")) return bios_force_defaults(Reset::cmos);
+        Cmos cmos;
+        return read_image(image, cmos) ? write_cmos(cmos, find_switch("/ktime")) : test_failed;
+    });
+}
+
+TestResult compare_cmos_image() {
+    ImageFile image(cmos_kind);
+    if (!check_cmos_size() || !image.name_for_reading() || !image.check_extension()) return test_failed;
+    image.trace_name();
+    Cmos expected;
+    if (!read_image(image, expected)) return test_failed;
+
+    const Cmos received = read_cmos();
+    const Cmos compared = read_masks();
+    for (size_t index = first_setting; index < image_bytes; ++index) {
+        const uint8_t bits = compared[index];
+        if ((expected[index] ^ received[index]) & bits)
+            return report_test_error(Error::cmos_differs, index, expected[index] & bits,
+                                     received[index] & bits);
+    }
+    return test_passed;
+}

@@ -1,0 +1,18 @@
+// The Plug and Play BIOS's store of extended system configuration data (ESCD).
+#pragma once
+
+#include "common/pnp_bios.h"
+
+struct EscdStore {
+    PnpEntry entry;
+    uint16_t least_write_size;
+    uint16_t size;
+    uint16_t selector;
+
+    // First this, then get_info.
+    bool find_bios();
+    PnpStatus get_info();
+
+    PnpStatus read(FarPtr buffer) const;
+    PnpStatus write(FarPtr buffer) const;
+};
