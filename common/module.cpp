@@ -36,6 +36,14 @@ void trace(const char* format, ...) {
     va_end(arguments);
 }
 
+void trace_progress(const char* format, ...) {
+    if (!verbose) return;
+    va_list arguments;
+    va_start(arguments, format);
+    kolmu_print_list(MSG_PROGRESS, format, arguments);
+    va_end(arguments);
+}
+
 void no_cleanup(uint16_t) {}
 
 void trace_cleanup(uint16_t) { trace("cleanup() called.\n"); }

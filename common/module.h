@@ -21,8 +21,9 @@ void read_module_title(size_t size);
 extern char module_name[60];
 void read_module_name(size_t size = sizeof module_name);
 
-// Prints at MSG_DETAIL when verbose.
+// Print when verbose: at MSG_DETAIL, and at MSG_PROGRESS.
 void trace(const char* format, ...);
+void trace_progress(const char* format, ...);
 
 // The `cleanup` of a module that has nothing to put back: silent, and with the newer frame's trace line.
 void no_cleanup(uint16_t status);

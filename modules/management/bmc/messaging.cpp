@@ -29,11 +29,6 @@ struct Conversation {
     bool speaks(Dialect dialect) const { return rules.dialect == dialect; }
 };
 
-template <typename... Arguments>
-void trace_progress(const char* format, Arguments... arguments) {
-    if (verbose) kolmu_print(MSG_PROGRESS, format, arguments...);
-}
-
 void trace_bytes(const char* heading, const char* format, Bytes bytes) {
     trace(heading);
     for (const uint8_t byte : bytes) trace(format, byte);

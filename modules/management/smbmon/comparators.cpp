@@ -57,14 +57,14 @@ uint16_t measure_status(Monitor& chip) {
 
 void check_status(Monitor& chip, const Phase& phase, const Comparators& comparators) {
     const uint16_t status = measure_status(chip);
-    print_verbose("After %s, status = 0x%04X\n", phase.name, status);
+    trace_progress("After %s, status = 0x%04X\n", phase.name, status);
     for (int i = 0; i < phase.inputs; ++i) {
         if (config.ignores(i)) continue;
         const char* name = config.comparator_name[i];
         const auto [reading, high, low] = comparators[i];
         if (((status & input_status_bits[i]) != 0) == phase.violated) {
-            print_verbose("Comparator \"%s\": Read 0x%02X, High 0x%02X, Low 0x%02X\n", name, reading, high,
-                          low);
+            trace_progress("Comparator \"%s\": Read 0x%02X, High 0x%02X, Low 0x%02X\n", name, reading, high,
+                           low);
         } else {
             chip.result |= report_test_error(phase.error, name, reading, high, low);
         }

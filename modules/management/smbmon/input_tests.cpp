@@ -29,8 +29,8 @@ void check_voltage(Monitor& chip, int input) {
     const Range limits = config.volt[input];
     const uint16_t millivolts = to_millivolts(chip.read(reading_register(input)));
     if (limits.holds(millivolts)) {
-        print_verbose("Signal %s,  Read %u mV, Max %u mV, Min %u mV\n", name, millivolts, limits.max,
-                      limits.min);
+        trace_progress("Signal %s,  Read %u mV, Max %u mV, Min %u mV\n", name, millivolts, limits.max,
+                       limits.min);
     } else {
         chip.result |=
             report_test_error(Error::voltage_out_of_range, name, millivolts, limits.max, limits.min);
@@ -60,8 +60,8 @@ void check_fan(Monitor& chip, int fan, uint32_t divisor) {
     const uint8_t count = usable_count(chip.read(reading_register(first_fan_input + fan)));
     const uint32_t rpm = fan_clock / (count * divisor);
     const uint16_t shown = std::min<uint32_t>(rpm, UINT16_MAX);
-    print_verbose("FAN%u, Divisor %u, Read %u rpm (raw 0x%02X), Max %u rpm, Min %u rpm\n", number, divisor,
-                  shown, count, limits.max, limits.min);
+    trace_progress("FAN%u, Divisor %u, Read %u rpm (raw 0x%02X), Max %u rpm, Min %u rpm\n", number, divisor,
+                   shown, count, limits.max, limits.min);
     if (!limits.holds(rpm))
         chip.result |=
             report_test_error(Error::speed_out_of_range, number, divisor, shown, limits.max, limits.min);
@@ -70,7 +70,7 @@ void check_fan(Monitor& chip, int fan, uint32_t divisor) {
 // Reads the status; false, after the report, when it is not as expected.
 bool expect_intrusion(Monitor& chip, bool expected, const char* line_start) {
     const uint8_t status = chip.read(status_high_register);
-    print_verbose("%sReg 0x%02X, Read 0x%02X\n", line_start, status_high_register, status);
+    trace_progress("%sReg 0x%02X, Read 0x%02X\n", line_start, status_high_register, status);
     if (shows_intrusion(status) == expected) return true;
     chip.result |= report_test_error(expected ? Error::intrusion_missing : Error::intrusion_unexpected);
     return false;
@@ -95,7 +95,7 @@ TestResult check_temperature() {
 
         const int16_t max = config.temp.max, min = config.temp.min;
         if (degrees >= min && degrees <= max) {
-            print_verbose("Read %d F, Max %d F, Min %d F\n", degrees, max, min);
+            trace_progress("Read %d F, Max %d F, Min %d F\n", degrees, max, min);
         } else {
             chip.result |= report_test_error(Error::temperature_out_of_range, degrees, max, min);
         }
@@ -132,7 +132,7 @@ TestResult check_chassis_cover() {
 // The line is left low, so that the cable does not go on signalling an intrusion.
 TestResult check_chassis_loopback() {
     const uint16_t port = config.chassis_loopback;
-    print_verbose("COM%u RTS Control Port 0x%04X\n", port + 1, modem_control_ports[port]);
+    trace_progress("COM%u RTS Control Port 0x%04X\n", port + 1, modem_control_ports[port]);
     return with_monitor([port](Monitor& chip) {
         chip.save_and_stop();
         drive_intrusion(port, false);
@@ -154,7 +154,7 @@ TestResult check_vid() {
     return with_monitor([](Monitor& chip) {
         const uint8_t vid = chip.read_vid();
         if (vid == config.vid_bits) {
-            print_verbose("Read/Verified VID = 0x%X\n", vid);
+            trace_progress("Read/Verified VID = 0x%X\n", vid);
         } else {
             chip.result |= report_test_error(Error::wrong_vid, config.vid_bits, vid);
         }

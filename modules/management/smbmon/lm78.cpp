@@ -42,7 +42,7 @@ TestResult check_device_id() {
     id &= ~device_id_vid4;
     if (id != static_cast<uint8_t>(config.device_id))
         return report_test_error(Error::wrong_device_id, config.device_id, id);
-    print_verbose("Verified Device ID = 0x%02X\n", id);
+    trace_progress("Verified Device ID = 0x%02X\n", id);
     return result;
 }
 
@@ -75,7 +75,7 @@ TestResult mon_clear_chassis() {
     for (int tries = 0; tries < chassis_clear_tries; ++tries) {
         result |= mon_read_reg(chassis_clear_register, value);
         if (!(value & chassis_clear)) {
-            print_verbose("Chassis cleared after %ums\n", tries * tick_milliseconds);
+            trace_progress("Chassis cleared after %ums\n", tries * tick_milliseconds);
             return result;
         }
         kolmu_delay(1);

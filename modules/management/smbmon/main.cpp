@@ -29,7 +29,7 @@ int main() {
         return test_failed;
     }
     seed_random(config.seed);
-    print_verbose("Seed = %u\n", config.seed);
+    trace_progress("Seed = %u\n", config.seed);
     return run_tests(
         {.tests = tests, .exit_rule = ExitRule::last_result, .invalid_test = report_unknown_test},
         test_number);

@@ -52,11 +52,3 @@ void print_block(const char* text, uint16_t error) {
 
 const ErrorReporter error_reporter = {
     .module_number = 0x099, .messages = error_message_table, .print_block = print_block};
-
-void print_verbose(const char* format, ...) {
-    if (!verbose) return;
-    va_list arguments;
-    va_start(arguments, format);
-    kolmu_print_list(MSG_PROGRESS, format, arguments);
-    va_end(arguments);
-}

@@ -34,6 +34,3 @@ enum class Error {
     low_violation_missing = 0x1C,
     no_reset = 0x1D,
 };
-
-// Prints at MSG_PROGRESS when verbose.
-void print_verbose(const char* format, ...);

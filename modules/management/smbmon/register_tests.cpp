@@ -35,12 +35,12 @@ void rotate_pattern(Monitor& chip, const Pattern& pattern, std::span<const Cell>
         };
         for (size_t i = 0; i < cells.size(); ++i) {
             chip.write(cells[i].index, value_for(i));
-            print_verbose("%s 0x%02X, Wrote 0x%02X\n", label, cells[i].index, value_for(i));
+            trace_progress("%s 0x%02X, Wrote 0x%02X\n", label, cells[i].index, value_for(i));
         }
         for (size_t i = 0; i < cells.size(); ++i) {
             const uint8_t value = chip.read(cells[i].index) & cells[i].writable_bits;
             if (value == value_for(i)) {
-                print_verbose("%s 0x%02X, Read/Verified 0x%02X\n", label, cells[i].index, value);
+                trace_progress("%s 0x%02X, Read/Verified 0x%02X\n", label, cells[i].index, value);
             } else {
                 chip.result |= report_test_error(mismatch, cells[i].index, value_for(i), value, config.seed);
             }
@@ -57,10 +57,10 @@ TestResult mon_ram_test(uint8_t first) {
     return with_monitor([&](Monitor& chip) {
         // A running monitor would put its readings over the pattern.
         if (first != post_ram && chip.read(config_register) & config_start) chip.save_and_stop();
-        print_verbose("Saving RAM, 0x%02X - 0x%02X\n", first, last);
+        trace_progress("Saving RAM, 0x%02X - 0x%02X\n", first, last);
         chip.save(first, ram_size);
         rotate_pattern(chip, pattern, cells, "RAM offset", Error::ram_mismatch);
-        print_verbose("Restoring RAM, 0x%02X - 0x%02X\n", first, last);
+        trace_progress("Restoring RAM, 0x%02X - 0x%02X\n", first, last);
         chip.restore(first, ram_size);
     });
 }
@@ -70,10 +70,10 @@ TestResult mon_ram_test(uint8_t first) {
 TestResult check_registers() {
     const Pattern pattern = draw_pattern();
     return with_monitor([&](Monitor& chip) {
-        print_verbose("Saving regs\n");
+        trace_progress("Saving regs\n");
         for (const Cell& cell : control_registers) chip.save(cell.index);
         rotate_pattern(chip, pattern, control_registers, "Reg", Error::register_mismatch);
-        print_verbose("Restoring regs\n");
+        trace_progress("Restoring regs\n");
         for (const Cell& cell : control_registers) chip.restore(cell.index);
     });
 }

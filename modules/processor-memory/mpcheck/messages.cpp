@@ -130,11 +130,3 @@ void print_processors(MessageLevel level) {
     kolmu_print(level, "Current processor #%x APIC ID #%x Target processor #%x APIC ID #%x\n", current_index,
                 current_apic, target_index, target_apic);
 }
-
-void trace_progress(const char* format, ...) {
-    if (!verbose) return;
-    va_list arguments;
-    va_start(arguments, format);
-    kolmu_print_list(MSG_PROGRESS, format, arguments);
-    va_end(arguments);
-}

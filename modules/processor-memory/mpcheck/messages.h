@@ -52,6 +52,3 @@ TestResult report_error(Error error, ...);
 
 // The line that names the current and the target processor.
 void print_processors(MessageLevel level);
-
-// Prints at MSG_PROGRESS when verbose.
-void trace_progress(const char* format, ...);

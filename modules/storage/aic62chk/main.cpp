@@ -16,7 +16,7 @@ struct RegisterCheck {
 
 TestResult check_registers(std::span<const RegisterCheck> checks, const char* activity, Error error) {
     for (const auto& [port, name, values] : checks) {
-        show_progress("PROGRESS: Executing %s on Reg %Xh (%s) -\n", activity, port, name);
+        trace_progress("PROGRESS: Executing %s on Reg %Xh (%s) -\n", activity, port, name);
         for (const uint8_t value : values) {
             aic62_write(port, value);
             const uint8_t actual = inb(port);
@@ -50,7 +50,7 @@ TestResult set_and_reset_bits() {
 }
 
 TestResult check_clear_counters() {
-    show_progress("PROGRESS: Executing Clear Counters Check on Reg %Xh (SXFRCTL0) -\n", aic62_sxfrctl0);
+    trace_progress("PROGRESS: Executing Clear Counters Check on Reg %Xh (SXFRCTL0) -\n", aic62_sxfrctl0);
     for (const uint16_t counter : {aic62_stcnt0, aic62_stcnt1, aic62_stcnt2}) outb(counter, 0xFF);
     aic62_write(aic62_sxfrctl0, sxfrctl0_channel_enable | sxfrctl0_clear_counters);
     const bool cleared = (inb(aic62_stcnt0) | inb(aic62_stcnt1) | inb(aic62_stcnt2)) == 0;
@@ -64,7 +64,7 @@ bool sdone_after(uint8_t command) {
 }
 
 TestResult check_sdone() {
-    show_progress("PROGRESS: Executing Set/Clear SDONE Check on Reg %Xh (CLRSINT0) -\n", aic62_sstat0);
+    trace_progress("PROGRESS: Executing Set/Clear SDONE Check on Reg %Xh (CLRSINT0) -\n", aic62_sstat0);
     const bool set = sdone_after(clrsint0_set_sdone);
     const bool cleared = set && !sdone_after(sstat0_sdone);
     outb(aic62_sstat0, 0);
@@ -80,7 +80,7 @@ uint8_t dma_status_after(uint8_t control) {
 TestResult check_interrupt_chain() {
     outb(aic62_simode0, simode0_selection_in);
     outb(aic62_simode1, 0);
-    show_progress("PROGRESS: Executing Set/Clear INTR Check on Reg %Xh (DMACNTRL0) -\n", aic62_dmacntrl0);
+    trace_progress("PROGRESS: Executing Set/Clear INTR Check on Reg %Xh (DMACNTRL0) -\n", aic62_dmacntrl0);
     const bool set =
         dma_status_after(dmacntrl0_software_interrupt) == (dmastat_interrupt | dmastat_fifo_empty);
     const bool cleared = set && dma_status_after(0) == dmastat_fifo_empty;
@@ -93,7 +93,7 @@ TestResult check_interrupt_chain() {
 // It is silent in self-sense.
 TestResult aic62_stack_test() {
     const auto announce = [](const char* step) {
-        if (!during_self_sense()) show_progress(step, aic62_stack);
+        if (!during_self_sense()) trace_progress(step, aic62_stack);
     };
     const auto pattern = [](uint8_t location) -> uint8_t { return 0x11 * location; };
 
@@ -133,7 +133,7 @@ TestResult save_and_run(TestFunction test) {
 }
 
 void aic62_reinit(uint16_t) {
-    show_progress("PROGRESS: Re-initializing AIC-6260 to system defaults -\n");
+    trace_progress("PROGRESS: Re-initializing AIC-6260 to system defaults -\n");
     aic62_restore_registers();
 }
 

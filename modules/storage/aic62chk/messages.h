@@ -13,6 +13,3 @@ enum class Error {
     interrupt_not_cleared,
     stack,
 };
-
-// Prints at MSG_PROGRESS when verbose.
-void show_progress(const char* format, ...);
