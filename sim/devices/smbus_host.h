@@ -1,4 +1,4 @@
-// The power-management function of the TRUX4 bridge, with its SMBus host. It does byte-data transfers.
+// The power-management function of the TRUX4 bridge, with its SMBus host. It does byte and word transfers.
 #pragma once
 
 #include "build_settings.h"
@@ -27,6 +27,7 @@ public:
             });
     }
 
+    // A word is two neighbouring registers, the low byte first.
     struct Slave {
         std::function<uint8_t(uint8_t command)> read;
         std::function<void(uint8_t command, uint8_t data)> write;
@@ -47,7 +48,7 @@ private:
     static constexpr uint16_t base = 0x7000;
     static constexpr uint16_t status = 0, control = 2, command = 3, slave_address = 4, data = 5;
     static constexpr uint8_t control_kill = 0x02, control_start = 0x40, protocol_bits = 0x1C,
-                             byte_data = 0x08;
+                             byte_data = 0x08, word_data = 0x0C;
     static constexpr Time transfer_time = 40 * microsecond;
 
     bool enabled() const { return config[command_register] & config[host_config_register] & 1; }
@@ -73,11 +74,14 @@ private:
         const bool reading = ports_[slave_address] & 1;
         if (const uint8_t injected = fault ? fault(reading, ports_[command]) : 0) return injected;
         const auto slave = slaves.find(ports_[slave_address] >> 1);
-        if (slave == slaves.end() || (ports_[control] & protocol_bits) != byte_data) return device_error;
-        if (reading) {
-            ports_[data] = slave->second.read(ports_[command]);
-        } else {
-            slave->second.write(ports_[command], ports_[data]);
+        const uint8_t protocol = ports_[control] & protocol_bits;
+        if (slave == slaves.end() || (protocol != byte_data && protocol != word_data)) return device_error;
+        for (int i = 0; i < (protocol == word_data ? 2 : 1); ++i) {
+            if (reading) {
+                ports_[data + i] = slave->second.read(ports_[command] + i);
+            } else {
+                slave->second.write(ports_[command] + i, ports_[data + i]);
+            }
         }
         return done;
     }

@@ -110,6 +110,13 @@ bool Dos::serve_files(Call& call) {
             return call.al == 0;
         case 0x44: call.dx = is_console(call.bx) ? 0x80D3 : 0x0002; return call.al == 0;
         case 0x56: files.rename(path(), memory_.read_text(call.es_di())); break;
+        case 0x60: {
+            std::string full = memory_.read_text(FarAddress{call.ds, call.si}.linear());
+            if (full.find(':') == std::string::npos) full.insert(0, full.starts_with('\\') ? "C:" : "C:\\");
+            full += '\0';
+            memory_.write_bytes(call.es_di(), std::vector<uint8_t>(full.begin(), full.end()));
+            break;
+        }
         default: return false;
     }
     return true;

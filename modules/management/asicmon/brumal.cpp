@@ -1,5 +1,7 @@
 #include "modules/management/asicmon/brumal.h"
 
+#include <algorithm>
+
 #include "common/system_ports.h"
 #include "modules/management/asicmon/messages.h"
 #include "modules/management/asicmon/parameters.h"
@@ -10,6 +12,7 @@ constexpr uint8_t auto_increment = value_ram_window - value_ram;
 constexpr uint8_t divisor_code_bits = 0x03;
 constexpr int status_polls = 5;
 constexpr uint8_t polling_post_code = 0xEE;
+constexpr uint8_t empty_bus = 0xFF;
 
 uint8_t asic_saved_regs[asic_register_count];
 bool registers_saved;
@@ -37,14 +40,20 @@ void asic_write_word(uint8_t index, uint16_t value) {
     outb(data_port(), value >> 8);
 }
 
+void asic_auto_increment_from(uint8_t first) { outb(index_port(), first + auto_increment); }
+
+uint8_t asic_read_next() { return inb(data_port()); }
+
+void asic_write_next(uint8_t value) { outb(data_port(), value); }
+
 void asic_read_block(uint8_t first, std::span<uint8_t> values) {
-    outb(index_port(), first + auto_increment);
-    for (uint8_t& value : values) value = inb(data_port());
+    asic_auto_increment_from(first);
+    for (uint8_t& value : values) value = asic_read_next();
 }
 
 void asic_write_block(uint8_t first, std::span<const uint8_t> values) {
-    outb(index_port(), first + auto_increment);
-    for (const uint8_t value : values) outb(data_port(), value);
+    asic_auto_increment_from(first);
+    for (const uint8_t value : values) asic_write_next(value);
 }
 
 void asic_post_write(uint8_t value) { outb(param::address.value, value); }
@@ -84,6 +93,10 @@ void asic_save_registers() {
     for (uint8_t index = 0; index < asic_register_count; ++index)
         asic_saved_regs[index] = asic_reg_read(index);
     registers_saved = true;
+}
+
+bool asic_saved_registers_answered() {
+    return std::ranges::any_of(asic_saved_regs, [](uint8_t value) { return value != empty_bus; });
 }
 
 void asic_forget_registers() { registers_saved = false; }

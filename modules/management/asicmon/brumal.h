@@ -13,11 +13,20 @@ void asic_reg_write(uint8_t index, uint8_t value);
 void asic_set_bits(uint8_t index, uint8_t bits);
 void asic_clear_bits(uint8_t index, uint8_t bits);
 
+// Whether every one of these bits is set.
+inline bool asic_test_bits(uint8_t index, uint8_t bits) { return (asic_reg_read(index) & bits) == bits; }
+
 // Two neighbouring registers, the low byte first.
 uint16_t asic_read_word(uint8_t index);
 void asic_write_word(uint8_t index, uint16_t value);
+inline bool asic_test_word_bits(uint8_t index, uint16_t bits) {
+    return (asic_read_word(index) & bits) == bits;
+}
 
-// Consecutive cells of the value RAM.
+// Consecutive cells of the value RAM: one at a time from the cell selected, or all at once.
+void asic_auto_increment_from(uint8_t first);
+uint8_t asic_read_next();
+void asic_write_next(uint8_t value);
 void asic_read_block(uint8_t first, std::span<uint8_t> values);
 void asic_write_block(uint8_t first, std::span<const uint8_t> values);
 
@@ -47,3 +56,6 @@ StatusWait asic_wait_status(bool for_set, uint16_t mask);
 void asic_save_registers();
 void asic_forget_registers();
 void asic_restore_registers();
+
+// False when every saved register read as the empty bus does.
+bool asic_saved_registers_answered();

@@ -11,27 +11,18 @@
 
 namespace {
 
-constexpr char measured_sensors[] = "pos2_5a pos2_5b pos3_3 pos5 pos12 neg12 neg5 temp fan1 fan2 fan3";
-
 // Colder than any room, and faster than any fan.
 constexpr uint8_t impossible_limit = 3;
-
-struct Violation {
-    uint16_t saved_limits;
-    Limits shown;  // in the error message
-};
 
 // A sensor without limits has the start of the FIFO saved in their place.
 uint8_t limit_register(int sensor) { return sensor < input_count ? high_limit_register(sensor) : post_ram; }
 
-// Disables, for the rest of the run, the sensors that SENSOR does not name. Returns the others' status bits.
-uint16_t choose_sensors() {
-    ParamText names;
-    asic_read_text("SENSOR", measured_sensors, names);
+// Disables, for the rest of the run, the sensors that are not named. Returns the others' status bits.
+uint16_t choose_sensors(std::string_view names) {
     uint16_t mask = 0;
     asic_debug(0, "Testing: ");
     for (AsicSensor& sensor : asic_sensors) {
-        if (std::string_view(names).find(sensor.name) == std::string_view::npos) sensor.enabled = false;
+        if (names.find(sensor.name) == std::string_view::npos) sensor.enabled = false;
         if (!sensor.enabled) continue;
         mask |= sensor.status_bit;
         asic_debug(0, "%s ", sensor.name);
@@ -53,36 +44,35 @@ TestResult report_first_out_of_limits(uint16_t stubborn_bits) {
                              asic_reg_read(high_limit_register(i)));
 }
 
-Violation asic_force_violation(int sensor) {
-    Violation violation = {asic_read_word(limit_register(sensor)), {}};
-    if (sensor < voltage_count) {
-        const uint8_t just_above_low = asic_reg_read(low_limit_register(sensor)) + 1;
-        violation.shown = {just_above_low, just_above_low};
-    } else if (sensor == temperature_input) {
-        violation.shown = {no_hysteresis, impossible_limit};
-    } else if (sensor < input_count) {
-        violation.shown = {0, impossible_limit};
-    } else if (asic_sensors[sensor].status_bit == status_fifo_overflow) {
+void asic_force_violation(int index) {
+    AsicSensor& sensor = asic_sensors[index];
+    sensor.saved_limits = asic_read_word(limit_register(index));
+    if (index < voltage_count) {
+        const uint8_t just_above_low = asic_reg_read(low_limit_register(index)) + 1;
+        sensor.shown = {just_above_low, just_above_low};
+    } else if (index == temperature_input) {
+        sensor.shown = {no_hysteresis, impossible_limit};
+    } else if (index < input_count) {
+        sensor.shown = {0, impossible_limit};
+    } else if (sensor.status_bit == status_fifo_overflow) {
         for (int i = 0; i < ram_size; ++i) asic_post_write(random_number());
     }
-    if (sensor < input_count) asic_reg_write(limit_register(sensor), violation.shown.high);
-    return violation;
+    if (index < input_count) asic_reg_write(limit_register(index), sensor.shown.high);
 }
 
-TestResult undo_and_judge(int index, const Violation& violation, uint16_t status) {
+TestResult undo_and_judge(int index, uint16_t status) {
     const AsicSensor& sensor = asic_sensors[index];
     const bool tripped = status & sensor.status_bit;
     if (!sensor.enabled) return tripped ? report_test_error(Error::cross_talk, sensor.label) : test_passed;
-    asic_write_word(limit_register(index), violation.saved_limits);
+    asic_write_word(limit_register(index), sensor.saved_limits);
     if (tripped) return test_passed;
     return report_test_error(Error::status_not_set, sensor.label, asic_reg_read(reading_register(index)),
-                             violation.shown.low, violation.shown.high, index);
+                             sensor.shown.low, sensor.shown.high, index);
 }
 
 TestResult violate_limits(uint16_t mask) {
-    Violation violations[sensor_count] = {};
     for (int i = 0; i < sensor_count; ++i) {
-        if (asic_sensors[i].enabled) violations[i] = asic_force_violation(i);
+        if (asic_sensors[i].enabled) asic_force_violation(i);
     }
     kolmu_print(MSG_PROGRESS, "Waiting for status register to set (mask: %x)    \n", mask);
     uint16_t status = asic_wait_status(true, mask).status;
@@ -91,15 +81,16 @@ TestResult violate_limits(uint16_t mask) {
     if (!cover_on) status &= ~status_intrusion;
 
     TestResult result = test_passed;
-    for (int i = 0; i < sensor_count; ++i) result |= undo_and_judge(i, violations[i], status);
+    for (int i = 0; i < sensor_count; ++i) result |= undo_and_judge(i, status);
     return result;
 }
 
 }  // namespace
 
 TestResult check_sensor_limits() {
-    const uint16_t mask = choose_sensors();
-    if (!asic_read_param(param::cover)) return test_failed;
+    if (!param::sensors.read()) return test_failed;
+    const uint16_t mask = choose_sensors(param_text);
+    if (!param::cover.read()) return test_failed;
     asic_set_bits(chassis_clear_register, chassis_clear);
     const StatusWait before = wait_for_clear_status(mask);
     if (before.stubborn_bits != 0) return report_first_out_of_limits(before.stubborn_bits);

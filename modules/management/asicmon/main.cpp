@@ -44,14 +44,10 @@ constexpr auto tests = [] {
 constexpr uint16_t list_level = 1;
 constexpr uint16_t dump_level = 2;
 
-void print_list_line(const AsicTest& entry) {
-    if (entry.name) asic_debug(list_level, "%02d %s %s\n", entry.test.number, entry.name, entry.description);
-}
-
 void list_tests() {
     verbose = true;
     verbose_level = list_level;
-    for (const AsicTest& entry : asic_tests) print_list_line(entry);
+    for (test_number = 0; test_number < std::size(asic_tests); ++test_number) announce_test(test_number);
 }
 
 void dump_registers() {
@@ -64,18 +60,25 @@ void dump_registers() {
 }
 
 TestResult asic_dispatch(TestFunction test) {
-    if (test_number < std::size(asic_tests)) print_list_line(asic_tests[test_number]);
+    announce_test(test_number);
     const TestResult result = test();
     if (verbose_level == dump_level) dump_registers();
 
     // Each test has a seed of its own, so that the one in an error message repeats that test alone.
     param::seed.value = random_number();
     seed_random(param::seed.value);
+    clear_error_context();
     quiet_flag = false;
     return result;
 }
 
 }  // namespace
+
+void announce_test(uint8_t number) {
+    if (number >= std::size(asic_tests) || !asic_tests[number].name) return;
+    asic_debug(list_level, "%02d %s %s\n", test_number, asic_tests[number].name,
+               asic_tests[number].description);
+}
 
 int main() {
     kolmu_register(cleanup);

@@ -1,6 +1,7 @@
 #include "modules/management/asicmon/messages.h"
 
 #include "common/version.h"
+#include "runtime/format.h"
 #include "runtime/text.h"
 
 bool quiet_flag;
@@ -26,6 +27,8 @@ constexpr ErrorMessage error_message_table[] = {
     {Error::status_not_cleared, "Status register failed to clear after limits test: %x"},
 };
 
+char error_context[132];
+
 // From the last blank on, which is printed too.
 const char* version_number() {
     const char* start = version_text + strlen(version_text);
@@ -38,8 +41,8 @@ void print_block(const char* text, uint16_t error) {
     char shown[132];
     if (!copy_text(shown, text)) kolmu_print(MSG_ERROR, "ALERT: Error message too long!\n");
     read_module_title(68);
-    kolmu_print(MSG_ERROR, "\n*** ERROR %s %s\n%s\nStandard Error Code = %03X%02X%03X\n", module_title,
-                version_number(), shown, error_reporter.module_number, test_number, error);
+    kolmu_print(MSG_ERROR, "\n*** ERROR %s %s\n%s\n%sStandard Error Code = %03X%02X%03X\n", module_title,
+                version_number(), shown, error_context, error_reporter.module_number, test_number, error);
 }
 
 }  // namespace
@@ -51,10 +54,21 @@ const ErrorReporter error_reporter = {
     .print_block = print_block,
 };
 
-void asic_debug(uint16_t level, const char* format, ...) {
-    if (!verbose || level > verbose_level || (exact_level && level != verbose_level)) return;
+bool asic_debug(uint16_t level, const char* format, ...) {
+    if (!verbose || level > verbose_level || (exact_level && level != verbose_level)) return false;
     va_list arguments;
     va_start(arguments, format);
     kolmu_print_list(MSG_PROGRESS, format, arguments);
     va_end(arguments);
+    return true;
 }
+
+TestResult asic_error_context(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    format_text_list(std::span<char>(error_context).subspan(strlen(error_context)), format, arguments);
+    va_end(arguments);
+    return test_failed;
+}
+
+void clear_error_context() { error_context[0] = '\0'; }

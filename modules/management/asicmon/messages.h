@@ -26,5 +26,9 @@ extern bool quiet_flag;
 extern uint16_t verbose_level;
 extern bool exact_level;
 
-// Prints at MSG_PROGRESS when verbose and the level is wanted.
-void asic_debug(uint16_t level, const char* format, ...);
+// Prints at MSG_PROGRESS when verbose and the level is wanted, and says whether it did.
+bool asic_debug(uint16_t level, const char* format, ...);
+
+// Adds to the line that error blocks show behind their message, until the test ends. Returns test_failed.
+TestResult asic_error_context(const char* format, ...);
+void clear_error_context();

@@ -4,58 +4,97 @@
 #include "modules/management/monitor/choices.h"
 #include "runtime/text.h"
 
+char param_text[132];
+
 namespace {
 
-// These share their numbers with errors of the message table.
-enum class ParamError { not_a_number = 2, not_a_choice = 3 };
+using Type = AsicParam::Type;
 
-bool asic_param_text(const char* key, const char* default_text, ParamText& text) {
-    if (kolmu_switch_string(ShortText("/%s", key), text) || kolmu_param_string(key, text)) return true;
-    copy_text(text, default_text);
-    return false;
+constexpr uint16_t parameter_level = 3;
+
+template <typename... Arguments>
+ParamError reject(ParamError error, const char* format, Arguments... arguments) {
+    report_error_text(error, format, arguments...);
+    return error;
 }
 
-void show_param(const char* key, const char* text) { asic_debug(3, "%s = %s\n", key, text); }
-
-bool convert_choice(AsicParam& parameter, const char* text) {
-    const auto index = find_choice(parameter.text, text);
-    if (index) {
-        parameter.value = *index;
-    } else {
-        report_error_text(ParamError::not_a_choice, "Parameter %s = %s, not one of: %s", parameter.key, text,
-                          parameter.text);
-    }
-    return index.has_value();
+bool asic_param_text(const char* key) {
+    return kolmu_switch_string(ShortText("/%s", key), param_text) || kolmu_param_string(key, param_text);
 }
 
-bool convert_number(AsicParam& parameter, const char* text) {
-    const char* rest = text;
+template <typename Number>
+ParamError convert_number(AsicParam& parameter, const char* key) {
+    const char* rest = param_text;
     const auto number = scan_number(rest);
-    if (!number || (parameter.type == param::byte && (*rest != '\0' || *number > UINT8_MAX)))
-        return reject_number(parameter.key, text);
-    parameter.value = *number;
-    return true;
+    if (!number || (parameter.type == Type::chip_byte && (*rest != '\0' || *number > UINT8_MAX)))
+        return reject_number(key);
+    parameter.value = static_cast<Number>(*number);
+    return ParamError::none;
+}
+
+ParamError convert_choice(AsicParam& parameter, const char* key) {
+    const auto index = find_choice(parameter.default_text, param_text);
+    if (!index) {
+        return reject(ParamError::not_a_choice, "Parameter %s = %s, not one of: %s", key, param_text,
+                      parameter.default_text);
+    }
+    parameter.value = *index;
+    return ParamError::none;
+}
+
+ParamError convert(AsicParam& parameter, const char* key) {
+    switch (parameter.type) {
+        case Type::text: return ParamError::none;
+        case Type::unsigned32:
+        case Type::signed32: return convert_number<uint32_t>(parameter, key);
+        case Type::unsigned16: return convert_number<uint16_t>(parameter, key);
+        case Type::signed16: return convert_number<int16_t>(parameter, key);
+        case Type::unsigned8:
+        case Type::chip_byte: return convert_number<uint8_t>(parameter, key);
+        case Type::signed8: return convert_number<int8_t>(parameter, key);
+        case Type::is_default:
+        case Type::is_not_default: {
+            const bool same = parameter.default_text && same_text(param_text, parameter.default_text);
+            parameter.value = same == (parameter.type == Type::is_default);
+            return ParamError::none;
+        }
+        case Type::choice: return convert_choice(parameter, key);
+    }
+    return reject(ParamError::bad_type, "Invalid Parameter type %d assigned to %s",
+                  static_cast<int>(parameter.type), key);
 }
 
 }  // namespace
 
-bool asic_read_param(AsicParam& parameter) {
-    ParamText text;
-    // A number's default has no comma, and so is its own first item.
-    parameter.found = asic_param_text(parameter.key, choice_text(parameter.text, 0), text);
-    const auto convert = parameter.type == param::choice ? convert_choice : convert_number;
-    if (!convert(parameter, text)) return false;
-    show_param(parameter.key, text);
-    return true;
+ParamError asic_read_param(AsicParam* parameter, ...) {
+    char key[32];
+    va_list arguments;
+    va_start(arguments, parameter);
+    const bool key_fits = format_text_list(key, parameter->key, arguments);
+    va_end(arguments);
+    if (!key_fits) return reject(ParamError::key_too_long, "Formated parameter label too long %s", key);
+
+    parameter->found = asic_param_text(key);
+    if (!parameter->found) {
+        const char* fallback = parameter->default_text;
+        if (!fallback) return reject(ParamError::missing, "Required parameter not found: %s", key);
+        copy_text(param_text, parameter->type == Type::choice ? choice_text(fallback, 0).text() : fallback);
+    }
+    if (const ParamError error = convert(*parameter, key); error != ParamError::none) return error;
+    parameter->initialized = true;
+    asic_debug(parameter_level, "%s = %s\n", key, param_text);
+    return ParamError::none;
 }
 
-void asic_read_text(const char* key, const char* default_text, ParamText& text) {
-    asic_param_text(key, default_text, text);
-    show_param(key, text);
-}
+bool AsicParam::read() { return asic_read_param(this) == ParamError::none; }
 
 void record_choice(const AsicParam& parameter) {
-    kolmu_write_string(selfsense_file, parameter.key, choice_text(parameter.text, parameter.value));
+    if (parameter.initialized) {
+        kolmu_write_string(selfsense_file, parameter.key,
+                           choice_text(parameter.default_text, parameter.value));
+    } else {
+        reject(ParamError::not_read, "Parameter %s, not initialized", parameter.key);
+    }
 }
 
 std::optional<uint32_t> scan_number(const char*& text) {
@@ -68,7 +107,6 @@ std::optional<uint32_t> scan_number(const char*& text) {
     return number && negative ? 0 - *number : number;
 }
 
-bool reject_number(const char* key, const char* text) {
-    report_error_text(ParamError::not_a_number, "Parameter %s = %s, numeric conversion failed", key, text);
-    return false;
+ParamError reject_number(const char* key) {
+    return reject(ParamError::not_a_number, "Parameter %s = %s, numeric conversion failed", key, param_text);
 }

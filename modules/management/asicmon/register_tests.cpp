@@ -38,10 +38,10 @@ TestResult write_and_compare(const Pattern& pattern) {
     return test_passed;
 }
 
-bool fifo_overflowed() { return asic_read_status() & status_fifo_overflow; }
+bool fifo_overflowed() { return asic_test_word_bits(status_low_register, status_fifo_overflow); }
 
 TestResult change_register(AsicParam& operand, void (*change)(uint8_t index, uint8_t operand)) {
-    if (!asic_read_param(param::reg) || !asic_read_param(operand)) return test_failed;
+    if (!param::reg.read() || !operand.read()) return test_failed;
     change(param::reg.value, operand.value);
     return keep_registers();
 }
@@ -54,9 +54,9 @@ TestResult keep_registers() {
 }
 
 TestResult check_registers() {
-    if (!asic_read_param(param::count)) return test_failed;
+    if (!param::count.read()) return test_failed;
     // A running ASIC would put its readings over the pattern.
-    const bool was_running = asic_reg_read(config_register) & config_start;
+    const bool was_running = asic_test_bits(config_register, config_start);
     if (was_running) asic_clear_bits(config_register, config_start);
     uint8_t values[ram_size];
     asic_read_block(value_ram, values);

@@ -1,5 +1,7 @@
 // The live display, the chassis-intrusion input and the fan divisors.
 
+#include <utility>
+
 #include "modules/management/asicmon/messages.h"
 #include "modules/management/asicmon/parameters.h"
 #include "modules/management/asicmon/sensors.h"
@@ -9,6 +11,9 @@
 namespace {
 
 constexpr int half_count_tolerance = 3;
+
+// The divisor test ends with a count that was taken at its own divisor.
+bool counts_are_stale;
 
 // The key stays where it is.
 bool key_is_waiting() {
@@ -84,7 +89,7 @@ TestResult monitor_sensors() {
 }
 
 TestResult check_chassis_intrusion() {
-    return asic_read_param(param::cover) ? asic_check_intrusion(param::cover.value) : test_failed;
+    return param::cover.read() ? asic_check_intrusion(param::cover.value) : test_failed;
 }
 
 TestResult check_fan_divisors() {
@@ -93,6 +98,7 @@ TestResult check_fan_divisors() {
         return test_passed;
     }
     asic_reg_write(config_register, config_start);
+    if (std::exchange(counts_are_stale, true)) asic_wait_for_readings();
     const uint8_t divisors = asic_reg_read(divisor_register);
     TestResult result = test_passed;
     for (int fan = 0; fan < adjustable_fan_count; ++fan) {
@@ -105,7 +111,7 @@ TestResult check_fan_divisors() {
 }
 
 TestResult check_chassis_loopback() {
-    if (!asic_read_param(param::loopback_port)) return test_failed;
+    if (!param::loopback_port.read()) return test_failed;
     asic_debug(0, "com%d ", param::loopback_port.value + 1);
     if (drive_and_check(true) != test_passed) return test_failed;
     const TestResult result = drive_and_check(false);

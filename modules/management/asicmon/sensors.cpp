@@ -40,29 +40,33 @@ LimitSet limit_set;
 constexpr uint8_t code_of_choice(uint16_t choice) { return (choice + 1) % 4; }
 constexpr uint16_t choice_of_code(uint8_t code) { return (code + 3) % 4; }
 
-ShortText sensor_key(int input) { return ShortText("SENSOR_%s", asic_sensors[input].name); }
+ShortText sensor_key(int input) { return ShortText(param::sensor_limits.key, asic_sensors[input].name); }
 
-bool take_limits(int input, const char* text) {
-    const char* rest = text;
+bool take_limits(int input) {
+    const char* rest = param_text;
     const auto low = scan_number(rest);
     const auto high = scan_number(rest);
-    if (!low || !high) return reject_number(sensor_key(input), text);
+    if (!low || !high) {
+        reject_number(sensor_key(input));
+        return false;
+    }
     limit_set[input] = {static_cast<uint16_t>(*low), static_cast<uint16_t>(*high)};
     asic_sensors[input].enabled = limit_set[input].is_set();
+    if (input >= first_fan_input) asic_sensors[input].shown = limit_set[input];
     return true;
 }
 
 bool read_sensor_params() {
     for (int input = 0; input < input_count; ++input) {
-        ParamText text;
-        asic_read_text(sensor_key(input), "", text);
-        if (same_text_ignoring_case(text, "only")) {
+        if (asic_read_param(&param::sensor_limits, asic_sensors[input].name) != ParamError::none)
+            return false;
+        if (same_text_ignoring_case(param_text, "only")) {
             for (int i = 0; i < sensor_count; ++i) asic_sensors[i].enabled = i == input;
             break;
         }
-        if (text[0] == '\0' || same_text_ignoring_case(text, "ignore")) {
+        if (param_text[0] == '\0' || same_text_ignoring_case(param_text, "ignore")) {
             asic_sensors[input].enabled = false;
-        } else if (!same_text_ignoring_case(text, "auto") && !take_limits(input, text)) {
+        } else if (!same_text_ignoring_case(param_text, "auto") && !take_limits(input)) {
             return false;
         }
     }
@@ -71,7 +75,7 @@ bool read_sensor_params() {
 
 bool set_up_fan(int fan) {
     AsicParam& divide_by = param::fan_divide_by[fan];
-    if (!asic_read_param(divide_by)) return false;
+    if (!divide_by.read()) return false;
     const int input = first_fan_input + fan;
     fan_use[fan] = limit_set[input].is_set() ? FanUse::tested : FanUse::undecided;
     if (!asic_sensors[input].enabled) fan_use[fan] = FanUse::ignored;
@@ -111,7 +115,9 @@ void record_fans() {
     const int tested = fan_is_tested(0) | fan_is_tested(1) << 1;
     if (tested == 0) kolmu_drop_test2(fan_divide_test);
     for (int fan = 0; fan < adjustable_fan_count; ++fan) {
-        if (fan_is_tested(fan)) record_choice(param::fan_divide_by[fan]);
+        AsicParam& divide_by = param::fan_divide_by[fan];
+        // Under NO_INIT nothing has read it yet.
+        if (fan_is_tested(fan) && (divide_by.initialized || divide_by.read())) record_choice(divide_by);
     }
     kolmu_write_string(display_file, "BRUMAL", ShortText("PRESENT, monitoring %s", monitored[tested]));
 }
@@ -130,7 +136,7 @@ bool asic_init_sensors() {
         if (during_self_sense() || fan_use[fan] == FanUse::undecided) adjust_fan(fan);
     }
 
-    if (!asic_read_param(param::accuracy)) return false;
+    if (!param::accuracy.read()) return false;
     compute_missing_limits(param::accuracy.value);
     write_limits();
     asic_clear_bits(config_register, config_start);
@@ -139,24 +145,20 @@ bool asic_init_sensors() {
 }
 
 TestResult write_limits() {
-    uint8_t registers[limit_register_count];
-    uint8_t* next = registers;
+    asic_auto_increment_from(first_limit_register);
     for (int input = 0; input < input_count; ++input) {
-        *next++ = limit_set[input].high;
-        if (has_low_limit(input)) *next++ = limit_set[input].low;
+        asic_write_next(limit_set[input].high);
+        if (has_low_limit(input)) asic_write_next(limit_set[input].low);
     }
-    asic_write_block(first_limit_register, registers);
     return test_passed;
 }
 
 LimitSet read_limits() {
-    uint8_t registers[limit_register_count];
-    asic_read_block(first_limit_register, registers);
-    const uint8_t* next = registers;
+    asic_auto_increment_from(first_limit_register);
     LimitSet limits{};
     for (int input = 0; input < input_count; ++input) {
-        limits[input].high = *next++;
-        if (has_low_limit(input)) limits[input].low = *next++;
+        limits[input].high = asic_read_next();
+        if (has_low_limit(input)) limits[input].low = asic_read_next();
     }
     return limits;
 }

@@ -6,11 +6,20 @@
 #include "common/kolmu.h"
 #include "modules/management/asicmon/brumal.h"
 
+struct Limits {
+    uint16_t low, high;
+
+    // A pair that adds up to 0 stands for "not set".
+    bool is_set() const { return static_cast<uint16_t>(low + high) != 0; }
+};
+
 struct AsicSensor {
     const char* label;
     const char* name;  // in the parameters
     uint16_t status_bit;
     bool enabled;
+    uint16_t saved_limits = 0;  // the limit registers, while test 10 has changed them
+    Limits shown = {};          // in its error message
 };
 
 // The measured inputs in their order, then four signals that have a status bit only.
@@ -26,12 +35,6 @@ inline bool fan_is_tested(int fan) { return fan_use[fan] == FanUse::tested; }
 // As the temperature's low limit, this makes its status bit follow the high limit alone.
 constexpr uint8_t no_hysteresis = 127;
 
-struct Limits {
-    uint16_t low, high;
-
-    // A pair that adds up to 0 stands for "not set".
-    bool is_set() const { return static_cast<uint16_t>(low + high) != 0; }
-};
 using LimitSet = std::array<Limits, input_count>;
 
 // Initialises the ASIC, chooses the fan divisors and puts limits around the readings, unless the SENSOR_

@@ -14,21 +14,25 @@ namespace {
 // Values of INIT_DEVICE. NONE sets up the bridge just as TRUX does, so self-sense need not tell them apart.
 constexpr uint16_t decode_none = 0, decode_sio = 2;
 
+constexpr uint8_t fifo_test = 3;
+
 bool set_up_decode(uint16_t method) {
     if (method != decode_sio) {
         asic_trux_setup(param::address.value);
         return true;
     }
-    if (!asic_read_param(param::sio_cfg)) return false;
+    if (!param::sio_cfg.read()) return false;
     if (asic_sio_find()) asic_sio_setup(param::address.value, param::sio_cfg.value);
     return true;
 }
 
-// The probe initialises the ASIC, so the registers are saved before it. Without an answer they were no
-// registers.
+// The probe initialises the ASIC, so the registers are saved before it. A faulty ASIC gets them back
+// while this decode still reaches it; where nothing answered there is nothing to write to.
 bool save_and_probe() {
     asic_save_registers();
+    announce_test(fifo_test);
     if (post_fifo() == test_passed) return true;
+    if (asic_saved_registers_answered()) asic_restore_registers();
     asic_forget_registers();
     return false;
 }
@@ -44,11 +48,10 @@ bool detect_asic() {
 }
 
 bool read_start_up_params() {
-    if (!asic_read_param(param::seed)) return false;
+    if (!param::seed.read()) return false;
     if (!param::seed.found) param::seed.value = kolmu_get_seed();
     seed_random(param::seed.value);
-    return asic_read_param(param::init_device) && asic_read_param(param::address) &&
-           asic_read_param(param::poll_delay);
+    return param::init_device.read() && param::address.read() && param::poll_delay.read();
 }
 
 }  // namespace
@@ -59,7 +62,7 @@ bool asic_init() {
     if (detecting && !detect_asic()) return false;
     if (!set_up_decode(param::init_device.value)) return false;
     if (!detecting) asic_save_registers();
-    return asic_read_param(param::no_init) && (param::no_init.value || asic_init_sensors());
+    return param::no_init.read() && (param::no_init.value || asic_init_sensors());
 }
 
 void cleanup(uint16_t) {

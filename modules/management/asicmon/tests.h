@@ -3,6 +3,9 @@
 
 #include "common/kolmu.h"
 
+// main.cpp: prints that test's name and description, under the number of the test now running.
+void announce_test(uint8_t number);
+
 // register_tests.cpp
 TestResult keep_registers();
 TestResult check_registers();

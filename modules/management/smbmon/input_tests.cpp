@@ -13,8 +13,7 @@ namespace {
 constexpr uint32_t saturated_count = 255;
 
 // So that an old reading cannot pass for a new one.
-void stop_and_clear_readings(Monitor& chip, int first_input, int count) {
-    chip.save_and_stop();
+void clear_readings(Monitor& chip, int first_input, int count) {
     for (int input = first_input; input < first_input + count; ++input) {
         const uint8_t index = reading_register(input);
         chip.write(index, 0);
@@ -80,7 +79,8 @@ bool expect_intrusion(Monitor& chip, bool expected, const char* line_start) {
 
 TestResult check_voltages() {
     return with_monitor([](Monitor& chip) {
-        stop_and_clear_readings(chip, 0, voltage_count);
+        chip.save_and_stop();
+        clear_readings(chip, 0, voltage_count);
         chip.measure();
         for (int input = 0; input < voltage_count; ++input) check_voltage(chip, input);
     });
@@ -88,7 +88,8 @@ TestResult check_voltages() {
 
 TestResult check_temperature() {
     return with_monitor([](Monitor& chip) {
-        stop_and_clear_readings(chip, temperature_input, 1);
+        chip.save_and_stop();
+        clear_readings(chip, temperature_input, 1);
         chip.measure();
         const int16_t degrees = to_fahrenheit(chip.read(reading_register(temperature_input)));
         chip.restore(config_register);
@@ -104,8 +105,8 @@ TestResult check_temperature() {
 
 TestResult check_fans() {
     return with_monitor([](Monitor& chip) {
-        chip.save(divisor_register);
-        stop_and_clear_readings(chip, first_fan_input, fan_count);
+        chip.save_divisors_and_stop();
+        clear_readings(chip, first_fan_input, fan_count);
         for (uint8_t code = 0; code <= divide_by_8; ++code) {
             chip.set_divisors(code);
             chip.measure();

@@ -14,11 +14,12 @@ constexpr int chassis_clear_tries = 20;
 constexpr int tick_milliseconds = 55;
 
 std::optional<uint8_t> saved_registers[register_count];
+bool aborting;  // what fails then belongs to no test
 
 bool on_smbus() { return config.interface == interface_smb; }
 
 TestResult report_failure(SmbusFailure failure) {
-    return failure ? report_test_error(*failure) : test_passed;
+    return failure && !aborting ? report_test_error(*failure) : passed_if(!failure);
 }
 
 TestResult mon_read_reg(uint8_t index, uint8_t& value) {
@@ -48,7 +49,7 @@ TestResult check_device_id() {
 
 // An LM78 has no identity; it is known by holding its own SMBus address.
 bool identify_chip() {
-    uint8_t value;
+    uint8_t value = 0;
     if (mon_read_reg(device_id_register, value) == test_passed && (value & ~device_id_vid4) == lm79_id) {
         config.device_id = lm79_id;
         return true;
@@ -96,6 +97,7 @@ TestResult mon_open() {
 TestResult mon_detect() { return passed_if(detect_on(interface_smb) || detect_on(interface_isa)); }
 
 void mon_cleanup(uint16_t) {
+    aborting = true;
     smbus_kill();
     Monitor().close();
 }
@@ -110,7 +112,7 @@ void Monitor::write(uint8_t index, uint8_t value) { result |= mon_write_reg(inde
 
 void Monitor::save(uint8_t first, int count) {
     for (int index = first; index < first + count; ++index) {
-        uint8_t value;
+        uint8_t value = 0;
         if (mon_read_reg(index, value) == test_passed) {
             saved_registers[index] = value;
         } else {
@@ -136,6 +138,12 @@ TestResult Monitor::close() {
 
 void Monitor::save_and_stop() {
     save(config_register);
+    write(config_register, config_stop);
+}
+
+void Monitor::save_divisors_and_stop() {
+    save(config_register);
+    save(divisor_register);
     write(config_register, config_stop);
 }
 

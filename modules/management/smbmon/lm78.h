@@ -10,7 +10,7 @@ TestResult mon_open();
 // Finds the chip and leaves it open, with `interface` and `device_id` set. The SMBus is tried first.
 TestResult mon_detect();
 
-// Puts back the registers that an interrupted test had saved, and releases the SMBus host.
+// Puts back the registers that an interrupted test had saved, and releases the SMBus host. Reports nothing.
 void mon_cleanup(uint16_t status);
 
 // One test's use of the open chip. A failed access is reported and fails the test, which goes on.
@@ -30,6 +30,9 @@ public:
 
     // Saves the configuration register and stops the measurements.
     void save_and_stop();
+
+    // The same, saving the divisors too.
+    void save_divisors_and_stop();
 
     // Starts the measurements and waits for a whole round.
     void measure();

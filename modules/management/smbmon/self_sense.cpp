@@ -54,8 +54,7 @@ void learn_fans(Monitor& chip) {
 TestResult mon_self_sense() {
     if (mon_detect() != test_passed) return test_failed;
     Monitor chip;
-    chip.save(divisor_register);
-    chip.save_and_stop();
+    chip.save_divisors_and_stop();
     chip.set_divisors(divide_by_2);
     chip.clear_chassis();
     chip.measure();

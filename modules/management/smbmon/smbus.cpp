@@ -15,7 +15,8 @@ constexpr uint16_t host_config_register = 0xD2;
 constexpr uint8_t enable_bit = 0x01;  // there, and in the command register
 
 // Ports, from the base.
-constexpr uint16_t host_status = 0, host_control = 2, host_command = 3, host_slave = 4, host_data = 5;
+constexpr uint16_t host_status = 0, host_control = 2, host_command = 3, host_slave = 4;
+constexpr uint16_t host_data_low = 5, host_data_high = 6;
 
 constexpr uint8_t status_busy = 0x01;
 constexpr uint8_t status_done = 0x02;
@@ -24,11 +25,17 @@ constexpr uint8_t status_collision = 0x08;
 constexpr uint8_t status_killed = 0x10;
 constexpr uint8_t status_events = 0x1E;  // each is cleared by writing 1
 
-constexpr uint8_t control_start_byte_transfer = 0x48;
 constexpr uint8_t control_kill = 0x02;
 constexpr uint8_t slave_read = 0x01;
 
 constexpr double transfer_seconds = 0.5;
+
+struct Protocol {
+    uint8_t start_control;
+    bool has_high_byte;
+    int digits;  // in the trace
+};
+constexpr Protocol byte_data = {0x48, false, 2}, word_data = {0x4C, true, 4};
 
 struct SavedEnable {
     uint16_t offset;
@@ -43,6 +50,7 @@ SavedEnable enables[] = {
 };
 
 bool smbus_ready;
+bool switched_on;  // from a successful init to the release; otherwise the ports are not ours
 bool smbus_trace;
 bool killing;  // an abort must finish the kill: the host does nothing while its kill bit is set
 PciLocation smbus_location;
@@ -83,7 +91,7 @@ SmbusFailure switch_on(SavedEnable& enable) {
 }
 
 SmbusFailure prepare_transfer(uint8_t address_byte, uint8_t command) {
-    if (!smbus_ready) return Error::host_not_connected;
+    if (!switched_on) return Error::host_not_connected;
     outb(smbus_base + host_status, status_events);
     if (inb(smbus_base + host_status) & (status_busy | status_events)) return Error::host_not_ready;
     outb(smbus_base + host_slave, address_byte);
@@ -106,23 +114,45 @@ SmbusFailure smbus_wait() {
     return status & status_killed ? Error::killed : Error::host_timeout;
 }
 
+SmbusFailure write_data(const Protocol& protocol, uint8_t slave, uint8_t command, uint16_t data) {
+    if (const SmbusFailure failure = prepare_transfer(slave << 1, command)) return failure;
+    outb(smbus_base + host_data_low, data);
+    if (protocol.has_high_byte) outb(smbus_base + host_data_high, data >> 8);
+    outb(smbus_base + host_control, protocol.start_control);
+    trace_host("SMB Write: slave_addr = 0x%02X, cmd_code = 0x%02X, data = 0x%0*X\n", slave, command,
+               protocol.digits, data);
+    return smbus_wait();
+}
+
+SmbusFailure read_data(const Protocol& protocol, uint8_t slave, uint8_t command, uint16_t& data) {
+    if (const SmbusFailure failure = prepare_transfer(slave << 1 | slave_read, command)) return failure;
+    outb(smbus_base + host_control, protocol.start_control);
+    const SmbusFailure failure = smbus_wait();
+    data = inb(smbus_base + host_data_low);
+    if (protocol.has_high_byte) data |= inb(smbus_base + host_data_high) << 8;
+    trace_host("SMB Read:  slave_addr = 0x%02X, cmd_code = 0x%02X, data = 0x%0*X\n", slave, command,
+               protocol.digits, data);
+    return failure;
+}
+
 }  // namespace
 
 SmbusFailure smbus_init() {
-    smbus_ready = false;
+    smbus_ready = switched_on = false;
     smbus_trace = library_has_switch("/vv");
     if (const SmbusFailure failure = find_host()) return failure;
     for (SavedEnable& enable : enables) {
         if (const SmbusFailure failure = switch_on(enable)) return failure;
     }
-    smbus_ready = true;
+    smbus_ready = switched_on = true;
     return {};
 }
 
 SmbusFailure smbus_release() {
     smbus_kill();
-    smbus_ready = false;
+    switched_on = false;
     SmbusFailure failure;
+    if (!smbus_ready) failure = Error::host_not_connected;
     for (SavedEnable& enable : enables) {
         if (!enable.changed) continue;
         pcibios_write_byte(smbus_location, enable.offset, enable.value);
@@ -133,7 +163,7 @@ SmbusFailure smbus_release() {
 }
 
 void smbus_kill() {
-    if (!smbus_ready || !(killing || inb(smbus_base + host_status) & status_busy)) return;
+    if (!switched_on || !(killing || inb(smbus_base + host_status) & status_busy)) return;
     trace_host("Killing SMB transaction\n");
     killing = true;
     outb(smbus_base + host_control, control_kill);
@@ -144,18 +174,20 @@ void smbus_kill() {
 }
 
 SmbusFailure smbus_write_byte(uint8_t slave, uint8_t command, uint8_t data) {
-    if (const SmbusFailure failure = prepare_transfer(slave << 1, command)) return failure;
-    outb(smbus_base + host_data, data);
-    outb(smbus_base + host_control, control_start_byte_transfer);
-    trace_host("SMB Write: slave_addr = 0x%02X, cmd_code = 0x%02X, data = 0x%02X\n", slave, command, data);
-    return smbus_wait();
+    return write_data(byte_data, slave, command, data);
+}
+
+SmbusFailure smbus_write_word(uint8_t slave, uint8_t command, uint16_t data) {
+    return write_data(word_data, slave, command, data);
 }
 
 SmbusFailure smbus_read_byte(uint8_t slave, uint8_t command, uint8_t& data) {
-    if (const SmbusFailure failure = prepare_transfer(slave << 1 | slave_read, command)) return failure;
-    outb(smbus_base + host_control, control_start_byte_transfer);
-    const SmbusFailure failure = smbus_wait();
-    data = inb(smbus_base + host_data);
-    trace_host("SMB Read:  slave_addr = 0x%02X, cmd_code = 0x%02X, data = 0x%02X\n", slave, command, data);
+    uint16_t word = data;
+    const SmbusFailure failure = read_data(byte_data, slave, command, word);
+    data = word;
     return failure;
+}
+
+SmbusFailure smbus_read_word(uint8_t slave, uint8_t command, uint16_t& data) {
+    return read_data(word_data, slave, command, data);
 }

@@ -1,3 +1,5 @@
+// Tests 9 and 12: finding bad tracks, or being told of them, and formatting them as bad.
+
 #include <algorithm>
 
 #include "common/parameters.h"

@@ -1,4 +1,4 @@
-// The drive under test: finding it, setting it up, and the range of cylinders to test.
+// The drive under test: setting it up, and the range of cylinders to test.
 #pragma once
 
 #include "modules/storage/dskchk/bios_disk.h"
@@ -14,5 +14,8 @@ struct Drive : Geometry {
 
 extern Drive drive;
 
+// The capacity of a drive like this one with that many cylinders.
+int32_t megabytes_of(const Geometry& geometry, int cylinders);
+
+// Checks the geometry and the range against the parameters, fills in `drive`, and resets and diagnoses it.
 TestResult hd_drive_setup();
-TestResult hd_self_sense();

@@ -1,45 +1,19 @@
+// Test 8: a file through DOS, and its copy through the command interpreter.
+
 #include "common/patterns.h"
-#include "modules/storage/dskchk/messages.h"
+#include "modules/storage/dskchk/dos_files.h"
 #include "modules/storage/dskchk/settings.h"
 #include "modules/storage/dskchk/tests.h"
-#include "modules/storage/dskchk/tracks.h"
 #include "runtime/command.h"
-#include "runtime/dos.h"
-#include "runtime/file.h"
 #include "runtime/text.h"
 
 namespace {
 
 constexpr uint16_t test_file_bytes = 4096;
-constexpr uint8_t partition_sectors = 2;
-constexpr uint16_t partition_bytes = partition_sectors * sector_bytes;
-constexpr Track partition_track = {0, 0};
 
 // An error shows four bytes, also from the last word.
 uint8_t written_data[test_file_bytes + 2];
 uint8_t read_data[test_file_bytes + 2];
-
-TestResult report_file_error(Error error, const char* name) {
-    return report_test_error(error, name, dos_error_text());
-}
-
-TestResult check_count(const char* name, uint16_t expected, int count) {
-    return count == expected ? test_passed : report_test_error(Error::file_count, name, expected, count);
-}
-
-TestResult write_file(File file, const char* name, FarPtr data, uint16_t bytes) {
-    const int count = file.write_some(data, bytes);
-    return count < 0 ? report_file_error(Error::file_write, name) : check_count(name, bytes, count);
-}
-
-TestResult read_file(File file, const char* name, FarPtr data, uint16_t bytes) {
-    const int count = file.read(data, bytes);
-    return count < 0 ? report_file_error(Error::file_read, name) : check_count(name, bytes, count);
-}
-
-TestResult close_file(File file, const char* name) {
-    return file.close() ? test_passed : report_file_error(Error::file_close, name);
-}
 
 // The names go on the interpreter's command line, where these would change what the command does.
 bool is_plain_name(const char* name) {
@@ -78,41 +52,6 @@ ReadBack read_back(const char* name, TestResult& result) {
     return hd_compare_file() == test_passed ? ReadBack::same : ReadBack::different;
 }
 
-bool contains_partition_extension(const char* name) {
-    for (; *name != '\0'; ++name) {
-        if (starts_with_ignoring_case(name, ".PT")) return true;
-    }
-    return false;
-}
-
-TestResult find_partition_file(std::span<char> path) {
-    char name[path_size];
-    if (!kolmu_switch_string("/file", name)) return report_test_error(Error::file_switch_missing);
-    make_upper_case(name);
-    if (!contains_partition_extension(name)) return report_test_error(Error::file_extension, name);
-    const bool found = file_name_of(name) == name ? search_path(name, path) : copy_text(path, name);
-    return found ? test_passed : report_test_error(Error::file_not_found, name);
-}
-
-enum class Direction { save, restore };
-
-TestResult hd_partition_file(Direction direction) {
-    char path[path_size];
-    if (find_partition_file(path) != test_passed) return test_failed;
-    const File file = direction == Direction::save ? File::create(path) : File::open(path);
-    if (!file.is_open()) return report_file_error(Error::file_open, path);
-    const TestResult moved = direction == Direction::save
-                                 ? write_file(file, path, read_buffer, partition_bytes)
-                                 : read_file(file, path, write_buffer, partition_bytes);
-    return moved | close_file(file, path);
-}
-
-TestResult transfer_partition_sectors(DiskFunction function, FarPtr buffer) {
-    const uint8_t status = hd_transfer(function, partition_track, 1, partition_sectors, buffer);
-    return status == disk_ok ? test_passed
-                             : report_bios_error(Error::bios_at_sector, function, status, partition_track, 1);
-}
-
 }  // namespace
 
 TestResult check_dos_files() {
@@ -147,14 +86,4 @@ TestResult check_dos_files() {
     }
     trace(blank_progress_line);
     return result;
-}
-
-TestResult save_partition_sectors() {
-    if (transfer_partition_sectors(disk_read, read_buffer) != test_passed) return test_failed;
-    return hd_partition_file(Direction::save);
-}
-
-TestResult restore_partition_sectors() {
-    if (hd_partition_file(Direction::restore) != test_passed) return test_failed;
-    return transfer_partition_sectors(disk_write, write_buffer);
 }

@@ -1,3 +1,5 @@
+// Tests 2 to 7 and 13 to 15: passes over the tracks of the test range.
+
 #include <algorithm>
 
 #include "common/patterns.h"

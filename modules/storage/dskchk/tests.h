@@ -1,6 +1,10 @@
+// The tests, by the file that holds them.
 #pragma once
 
 #include "common/kolmu.h"
+
+// self_sense.cpp
+TestResult hd_self_sense();
 
 // surface_tests.cpp
 TestResult verify_sequentially();
@@ -15,6 +19,8 @@ TestResult check_three_byte_patterns();
 
 // file_tests.cpp
 TestResult check_dos_files();
+
+// partition_tests.cpp
 TestResult save_partition_sectors();
 TestResult restore_partition_sectors();
 

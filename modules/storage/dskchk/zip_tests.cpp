@@ -1,3 +1,5 @@
+// Tests 16 and 17: ZIP media, with the operator changing it.
+
 #include <utility>
 
 #include "modules/storage/dskchk/drive.h"
@@ -9,6 +11,15 @@
 namespace {
 
 constexpr uint16_t default_delay_ticks = 40;
+
+uint16_t eject_delay, insert_delay;
+
+bool begin_zip_test() {
+    if (zip_select() != test_passed) return false;
+    eject_delay = read_int_setting("zip_eject_delay", default_delay_ticks);
+    insert_delay = read_int_setting("zip_insert_delay", default_delay_ticks);
+    return true;
+}
 
 TestResult test_media() {
     kolmu_print(MSG_PROGRESS, "Testing media...\r");
@@ -26,21 +37,21 @@ TestResult test_media_silently() {
 void wait_for_new_media() {
     char answer[2];
     kolmu_read_input(answer, 1);
-    kolmu_delay(read_int_setting("zip_insert_delay", default_delay_ticks));
+    kolmu_delay(insert_delay);
 }
 
 }  // namespace
 
 TestResult eject_zip_media() {
-    if (zip_select() != test_passed) return test_failed;
+    if (!begin_zip_test()) return test_failed;
     kolmu_print(MSG_PROGRESS, "Ejecting media...\r");
     if (zip_eject() != test_passed) return test_failed;
-    kolmu_delay(read_int_setting("zip_eject_delay", default_delay_ticks));
+    kolmu_delay(eject_delay);
     return test_passed;
 }
 
 TestResult check_zip_media() {
-    if (zip_select() != test_passed) return test_failed;
+    if (!begin_zip_test()) return test_failed;
     for (unsigned attempt = 1;; ++attempt) {
         const std::optional<bool> present = zip_media_present();
         if (!present) return test_failed;

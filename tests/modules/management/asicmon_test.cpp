@@ -49,6 +49,38 @@ TEST_F(AsicmonBoards, RestoresNothingWhenNoAsicAnswers) {
     EXPECT_THAT(written, testing::ElementsAre(0x80, 0x80, 0x80));  // each probe's first step
 }
 
+TEST_F(AsicmonBoards, PutsBackAnAsicThatFailsTheProbe) {
+    pc.add<sim::SuperIoDecode>(asic, 0x2E, 0xC1);
+    asic.fifo_overflow_dead = true;
+    EXPECT_THAT(run("/tests 0 /v 1"), AllOf(ExitsWith(0xFF), Prints("00 FIFO overflows the fifo")));
+}
+
+TEST_F(AsicmonBoards, TheParameterReaderKnowsEveryTypeAndFailure) {
+    struct Case {
+        const char* arguments;
+        int answer;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"1 /KEY 0x12345678", 0, "value 12345678\n"},
+        {"2 /KEY -1", 0, "value FFFF\n"},
+        {"3 /KEY 0777", 0, "value FF\n"},
+        {"4 /default -70000", 0, "value FFFEEE90\n"},
+        {"5 /KEY 0x8000", 0, "value FFFF8000\n"},
+        {"6 /KEY 128", 0, "value FFFFFF80\n"},
+        {"7 /KEY a /default a", 0, "value 1\n"},
+        {"8 /KEY a /default a", 0, "value 0\n"},
+        {"0 /suffix 7", 1, "Required parameter not found: KEY7\ntype 0\nStandard Error Code = 07000001\n"},
+        {"20 /KEY 1", 4, "Invalid Parameter type 20 assigned to KEY\n"},
+        {"0 /suffix 12345678901234567890123456789", 5, "Formated parameter label too long KEY123"},
+        {"9 /default a,b /record", 0, ", not initialized\n"},
+    };
+    for (const auto& [arguments, answer, text] : cases) {
+        EXPECT_THAT(run_program("asicprobe", std::string("/type ") + arguments),
+                    AllOf(ExitsWith(answer), Prints(text)));
+    }
+}
+
 class Asicmon : public AsicmonBoards {
 protected:
     Asicmon() { pc.add<sim::TruxDecode>(asic); }
@@ -74,6 +106,16 @@ TEST_F(Asicmon, RecordsLimitsAndTheDivisorsThatSuitTheFans) {
     // Test 3 initialises the ASIC, and must not take the slow fan's divisor away from test 10.
     asic.voltages[2] = 200;
     EXPECT_THAT(run("/tests 3,10,12"), Passes());
+}
+
+TEST_F(Asicmon, RepeatsTheFanTestFromFreshCounts) {
+    learn();
+    EXPECT_THAT(run("/tests 12,12"), Passes());
+}
+
+TEST_F(Asicmon, RecordsTheConfiguredDivisorWhenItDoesNotInitialise) {
+    EXPECT_THAT(run("/tests 0 /NO_INIT yes /FAN1DIVIDE_BY 8"), Passes());
+    EXPECT_EQ(drive.record("FAN1DIVIDE_BY"), "8");
 }
 
 TEST_F(Asicmon, LeavesTheFanTestOutWithoutFans) {

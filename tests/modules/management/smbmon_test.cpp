@@ -145,6 +145,14 @@ TEST_F(Smbmon, NamesEachFailureOfATransfer) {
     EXPECT_THAT(run("/tests 9"), FailsWith("09909008"));
 }
 
+TEST_F(Smbmon, TheHostDriverTransfersWordsOnceItIsInitialised) {
+    allow_change("monitor register 2");
+    chip.registers[0x2D] = 0x7C;
+    EXPECT_EQ(run_program("smbprobe", "").output, "[7][7][0][0][0][0]7C0A\n");
+    EXPECT_EQ(chip.registers[0x2B], 0x5B);
+    EXPECT_THAT(run_program("smbprobe", "/vv"), Prints("cmd_code = 0x2B, data = 0x0A5B\n"));
+}
+
 // Each fault strikes earlier than the one before. The fixture sees to it that the host is switched off again.
 TEST_F(Smbmon, ReleasesTheHostWhereverOpeningFails) {
     const auto refuse = [&](uint8_t function) {
@@ -230,6 +238,14 @@ TEST_F(Smbmon, PutsEverythingBackAfterCtrlBreak) {
         pc.console.press_ctrl_break_after(text);
         EXPECT_THAT(run(arguments), AllOf(ExitsWith(2), Not(Prints("ERROR")))) << arguments;
     }
+
+    // A register that cannot be put back is no error of the test that was stopped.
+    allow_change("monitor");
+    pc.console.when_printed("Saving RAM", [&] {
+        host.fault = [](bool reading, uint8_t) { return reading ? 0 : Host::collision; };
+    });
+    pc.console.press_ctrl_break_after("cmd_code = 0x05");
+    EXPECT_THAT(run("/tests 2 /v /vv"), AllOf(ExitsWith(2), Not(Prints("ERROR"))));
 }
 
 }  // namespace

@@ -121,6 +121,52 @@ TEST_F(Dskchk, ToleratesOneEccErrorAndCarriesItToTheNextRun) {
     EXPECT_THAT(run("/ignore_one_ecc yes /tests 3"), FailsWith("00703010", "Sector: 7"));
 }
 
+TEST_F(Dskchk, WritesOnlyToARealEnvironmentAndBoundsWhatItTakesOut) {
+    pc.dos.set_variable("ECC_ERROR", std::string(400, 'x'));
+    EXPECT_THAT(run("/tests 18"), Prints("77" + std::string(255, 'x') + "\nStandard"));
+
+    // Interrupt 2Eh leads to something that is no interpreter, but names a block where one would.
+    const uint16_t segment = pc.dos.arena.allocate(0x10, sim::Arena::owned_by_itself);
+    const uint16_t block = pc.dos.arena.allocate(0x10, sim::Arena::owned_by_itself);
+    pc.memory.write16(0x2E * 4 + 2, segment);
+    pc.memory.write16(segment * 16, 0);
+    pc.memory.write16(segment * 16 + 0x2C, block);
+    pc.memory.write32(block * 16, 0);
+    disk.read_status[{11, 1, 5}] = 0x10;
+    EXPECT_THAT(run("/ignore_one_ecc yes /tests 3"), Passes());
+    EXPECT_TRUE(pc.dos.variable("ECC_ERROR"));
+    EXPECT_EQ(pc.memory.read32(block * 16), 0u);
+}
+
+TEST_F(Dskchk, NamesTheDosCallThatFailed) {
+    uint8_t failing = 0;
+    pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
+        const bool on_console = call.ah != 0x41 && call.bx < sim::FileSystem::first_handle;
+        if (call.ah != failing || on_console) return false;
+        call.ax = static_cast<uint16_t>(sim::DosError::access_denied);
+        call.set_carry(true);
+        return true;
+    });
+    const std::pair<uint8_t, const char*> cases[] = {
+        {0x40, "00708003"}, {0x3E, "00708005"}, {0x3F, "00708006"}, {0x41, "00708007"}};
+    for (const auto& [function, code] : cases) {
+        pc.console.when_printed("Write data", [&] { failing = function; });
+        EXPECT_THAT(run("/tests 8 /V"), FailsWith(code, "DSKCHK_C.TMP"));
+        failing = 0;
+    }
+}
+
+TEST_F(Dskchk, CtrlBreakEndsTheBadTrackEntryAndResetsTheDrive) {
+    int resets = 0;
+    pc.firmware.serve_interrupt(0x13, [&](sim::Call& call) {
+        resets += call.ah == sim::FixedDisk::reset;
+        return false;
+    });
+    pc.console.press_ctrl_break_after("Enter cylinder");
+    EXPECT_THAT(run("/tests 12 /no_reset yes"), ExitsWith(2));
+    EXPECT_EQ(resets, 1);
+}
+
 TEST_F(Dskchk, CopiesAFileBetweenDrivesAndRefusesNamesThatAreCommands) {
     auto& interpreter = pc.get<sim::CommandInterpreter>();
     EXPECT_THAT(run("/tests 8 /astf_file2 x|del"), FailsWith("00708002", "x|del"));
@@ -145,7 +191,9 @@ TEST_F(Dskchk, PartitionSectorsSurviveASaveAndRestore) {
     disk.data.clear();
 
     drive.write("short.pt", std::string(512, 'x'));
-    EXPECT_THAT(run("/tests 11 /file short.pt"), FailsWith("0070B004", "Expected: 1024, Received: 512"));
+    EXPECT_THAT(
+        run("/tests 11 /file short.pt"),
+        FailsWith("0070B004", "\nC:\\SHORT.PT: byte transfer inconsistent.\nExpected: 1024, Received: 512"));
     EXPECT_THAT(run("/tests 11"), FailsWith("0070B008"));
     EXPECT_THAT(run("/tests 11 /file a.dat"), FailsWith("0070B009"));
     EXPECT_THAT(run("/tests 11 /file b.pt"), FailsWith("0070B00A", "B.PT"));
