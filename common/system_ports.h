@@ -28,6 +28,10 @@ constexpr uint16_t post_code_port = 0x80;
 uint8_t cmos_read(uint8_t index);
 void cmos_write(uint8_t index, uint8_t value);
 
+// Many boards cannot read port 70h back. There this is what we wrote last, so that the FFh they give is not
+// taken for a masked NMI and left behind.
+uint8_t read_cmos_index();
+
 void nmi_off();
 void nmi_on();
 bool nmi_is_off();

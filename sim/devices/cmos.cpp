@@ -18,7 +18,7 @@ Cmos::Cmos(Board& board) {
     read_hooks[status_d] = [] { return 0x80; };  // the battery is good
     store_memory_size(board.memory.size());
     board.ports.map(
-        0x70, 2, [this](uint16_t offset) { return offset == 0 ? index_ : read_data(); },
+        0x70, 2, [this](uint16_t offset) { return offset == 0 ? read_index() : read_data(); },
         [this](uint16_t offset, uint8_t value) { write(offset, value); });
 }
 

@@ -15,6 +15,8 @@ public:
     std::map<uint8_t, std::function<uint8_t()>> read_hooks;
     std::map<uint8_t, std::function<void(uint8_t value)>> write_hooks;
 
+    bool index_write_only = false;  // as on many other boards
+
     bool nmi_masked() const { return index_ & 0x80; }
     std::function<void()> on_nmi_unmasked;
 
@@ -27,6 +29,7 @@ public:
     void record_state(MachineState& state) const override;
 
 private:
+    uint8_t read_index() const { return index_write_only ? 0xFF : index_; }
     uint8_t read_data();
     void write(uint16_t offset, uint8_t value);
 
