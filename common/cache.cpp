@@ -7,19 +7,14 @@
 
 namespace {
 
-constexpr uint16_t cache_functions[] = {0xDA02, 0xDA12};  // a BIOS knows one or the other
+constexpr CacheFunction cache_functions[] = {CacheFunction::first, CacheFunction::second};
 constexpr uint8_t function_not_supported = 0x86;
-constexpr uint8_t cache_enabled_bit = 0x01;
 
-enum class Request : uint8_t { disable, enable, query };
+std::optional<CacheRequest> pending_restore;
 
-std::optional<Request> pending_restore;
-
-std::optional<uint8_t> call_cache_service(Request request) {
-    for (const uint16_t function : cache_functions) {
-        Registers registers(function);
-        registers.cl = static_cast<uint8_t>(request);
-        call_system_services(registers);
+std::optional<uint8_t> call_cache_service(CacheRequest request) {
+    for (const CacheFunction function : cache_functions) {
+        const Registers registers = call_cache_function(function, request);
         if (!registers.carry() || registers.ah != function_not_supported) return registers.ah;
     }
     return {};
@@ -27,23 +22,30 @@ std::optional<uint8_t> call_cache_service(Request request) {
 
 }  // namespace
 
+Registers call_cache_function(CacheFunction function, CacheRequest request) {
+    Registers registers(static_cast<uint16_t>(function));
+    registers.cl = static_cast<uint8_t>(request);
+    call_system_services(registers);
+    return registers;
+}
+
 bool cache_save() {
     if (pending_restore) return true;
-    const auto state = call_cache_service(Request::query);
+    const auto state = call_cache_service(CacheRequest::query);
     if (!state) return false;
-    pending_restore = *state & cache_enabled_bit ? Request::enable : Request::disable;
+    pending_restore = *state & cache_enabled_bit ? CacheRequest::enable : CacheRequest::disable;
     at_exit(cache_restore);
     return true;
 }
 
 void cache_enable() {
     cache_save();
-    call_cache_service(Request::enable);
+    call_cache_service(CacheRequest::enable);
 }
 
 void cache_disable() {
     cache_save();
-    call_cache_service(Request::disable);
+    call_cache_service(CacheRequest::disable);
 }
 
 void cache_restore() {

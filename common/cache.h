@@ -1,6 +1,14 @@
 // The system cache, switched by the board's BIOS. Without that service nothing changes.
 #pragma once
 
+#include "runtime/far_call.h"
+
+// The BIOS call itself. A BIOS knows one function or the other; a query's answer is in AH.
+enum class CacheFunction : uint16_t { first = 0xDA02, second = 0xDA12 };
+enum class CacheRequest : uint8_t { disable, enable, query };
+constexpr uint8_t cache_enabled_bit = 0x01;
+Registers call_cache_function(CacheFunction function, CacheRequest request);
+
 // Notes the cache's state for cache_restore, unless a noted state is still waiting to be restored.
 // False when the BIOS has no cache service.
 bool cache_save();

@@ -21,11 +21,17 @@ struct SavedRegister {
     uint32_t value = 0;
 };
 
-// The control register comes last: by then the status no longer shows our errors.
-SavedRegister pelo_registers[] = {
+SavedRegister pelo_registers_below_status[] = {
     {0x60, Width::dword}, {0x64, Width::dword}, {0x68, Width::dword}, {0x6C, Width::dword},
     {0x70, Width::dword}, {0x74, Width::dword}, {0x78, Width::dword}, {0x7C, Width::dword},
-    {0x84, Width::word},  {0x88, Width::dword}, {0x8C, Width::dword}, {pelo_control_register, Width::word},
+};
+
+// The control register comes last: by then the status no longer shows our errors.
+SavedRegister other_pelo_registers[] = {
+    {0x84, Width::word},
+    {0x88, Width::dword},
+    {0x8C, Width::dword},
+    {pelo_control_register, Width::word},
 };
 
 SavedRegister kmc_registers[] = {
@@ -84,7 +90,8 @@ void ecc_save_registers() {
     if (!pelo_find()) return;
     saved_pelo = pelo_location;
     trace("reading PCI system monitor registers...\n");
-    save(saved_pelo, pelo_registers);
+    save(saved_pelo, pelo_registers_below_status);
+    save(saved_pelo, other_pelo_registers);
     trace("reading KMC registers...\n");
     save(kmc_location, kmc_registers);
     registers_saved = true;
@@ -95,8 +102,9 @@ void ecc_save_registers() {
 void ecc_restore_registers() {
     if (!registers_saved) return;
     trace("write PCI system monitor registers...\n");
+    restore(saved_pelo, pelo_registers_below_status);
     pcibios_write_dword(saved_pelo, pelo_status_register, UINT32_MAX);
-    restore(saved_pelo, pelo_registers);
+    restore(saved_pelo, other_pelo_registers);
     trace("write KMC registers...\n");
     restore(kmc_location, kmc_registers);
     registers_saved = false;

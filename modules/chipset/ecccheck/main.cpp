@@ -1,8 +1,8 @@
 // ecccheck: injects memory errors and checks that the KMC detects, latches and corrects them.
 
+#include "common/cache.h"
 #include "common/flat_memory.h"
 #include "common/module.h"
-#include "common/system_services.h"
 #include "modules/chipset/ecccheck/chips.h"
 #include "modules/chipset/ecccheck/injection.h"
 #include "modules/chipset/ecccheck/messages.h"
@@ -12,19 +12,13 @@ namespace {
 
 constexpr size_t title_size = 64;
 
-constexpr uint16_t cache_function = 0xDA12;
-constexpr uint8_t cache_enabled_bit = 0x01;
-enum class CacheRequest : uint8_t { disable, enable, query };
-
 // Any level shows the registers and the cache; level 1 is also `verbose`.
 uint8_t trace_level;
 bool cache_was_on;
 
+// Only the second function is tried here.
 Registers call_cache_service(CacheRequest request) {
-    Registers registers(cache_function);
-    registers.cl = static_cast<uint8_t>(request);
-    call_system_services(registers);
-    return registers;
+    return call_cache_function(CacheFunction::second, request);
 }
 
 void switch_cache(CacheRequest request, const char* line) {

@@ -4,6 +4,7 @@
 #include "modules/chipset/hbcheck/host_bridge.h"
 #include "modules/chipset/hbcheck/tests.h"
 #include "modules/chipset/helpers/chip_count.h"
+#include "modules/chipset/helpers/pci_access.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TestResult hb_self_sense() {
 
     if (const char* const label = host_bridge_model.revision_label) {
         const uint8_t revision = read_revision(bridges.first());
+        if (pci_error) return test_failed;
         kolmu_write_int(selfsense_file, label, revision, Radix::hex);
         kolmu_write_string(display_file, label, ShortText("%X", revision));
     }

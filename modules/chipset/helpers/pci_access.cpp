@@ -13,13 +13,36 @@ struct SavedRegister {
 };
 
 // mccheck holds the most: five gap registers of each of four bridges, and four of a controller.
-SavedRegister saved_registers[24];
+constexpr size_t most_saved = 24;
+SavedRegister saved_registers[most_saved];
 size_t saved_count;
 
-void report_failure(ErrorBlock block, PciLocation chip) {
+struct Failure {
+    const ErrorBlock* block;
+    PciLocation chip;
+    uint8_t status;
+    bool carry;
+};
+
+// Each register can fail once when it is changed and once when it is restored.
+Failure held_failures[2 * most_saved];
+size_t held_count;
+bool holding_reports;
+
+void report(const Failure& failure) {
+    chip_report_error(*failure.block, pci_device_of(failure.chip), pci_bus_of(failure.chip), failure.status,
+                      failure.carry);
+}
+
+void report_failure(const ErrorBlock& block, PciLocation chip) {
     pci_error = true;
     if (test_number == self_sense_test && chipset_module.pci_failures != PciFailures::always_reported) return;
-    chip_report_error(block, pci_device_of(chip), pci_bus_of(chip), pci_status, pci_failed);
+    const Failure failure = {&block, chip, pci_status, pci_failed};
+    if (!holding_reports) {
+        report(failure);
+    } else if (held_count < std::size(held_failures)) {
+        held_failures[held_count++] = failure;
+    }
 }
 
 void exit_if_fatal() {
@@ -41,6 +64,16 @@ uint32_t pci_read_checked(PciLocation chip, uint16_t offset) {
 void pci_write_checked(PciLocation chip, uint16_t offset, uint32_t value) {
     pcibios_write_dword(chip, offset, value);
     if (pci_call_failed()) report_failure(error::pci_write_failed, chip);
+}
+
+PciReportsHeld::PciReportsHeld() {
+    holding_reports = true;
+    held_count = 0;
+}
+
+PciReportsHeld::~PciReportsHeld() {
+    holding_reports = false;
+    for (const Failure& failure : std::span(held_failures, held_count)) report(failure);
 }
 
 uint8_t pci_check_present() {
@@ -73,3 +106,5 @@ void restore_last_register() {
 void restore_registers() {
     while (saved_count > 0) restore_last_register();
 }
+
+void forget_last_register() { --saved_count; }

@@ -12,6 +12,12 @@ extern bool pci_error;
 uint32_t pci_read_checked(PciLocation chip, uint16_t offset);
 void pci_write_checked(PciLocation chip, uint16_t offset, uint32_t value);
 
+// For as long as DOS cannot be called: failures are reported when this goes.
+struct PciReportsHeld {
+    PciReportsHeld();
+    ~PciReportsHeld();
+};
+
 // Returns the last bus number.
 uint8_t pci_check_present();
 
@@ -25,3 +31,6 @@ void change_register(PciLocation chip, uint16_t offset, uint32_t clear, uint32_t
 // Write saved values back, the latest first.
 void restore_last_register();
 void restore_registers();
+
+// For a register that turned out unchanged.
+void forget_last_register();

@@ -27,7 +27,11 @@ TestResult test_default(PciLocation chip, const DefaultRegister& entry) {
     const uint32_t complement = *value ^ entry.mask;
     pci_write_checked(chip, entry.offset, complement);
     const uint32_t read_back = pci_read_checked(chip, entry.offset);
-    restore_last_register();
+    if (read_back == *value && !pci_call_failed()) {
+        forget_last_register();
+    } else {
+        restore_last_register();
+    }
 
     TestResult result = test_passed;
     if (entry.expected != 0 && (*value & entry.mask) != entry.expected)
@@ -45,10 +49,12 @@ TestResult test_writable(PciLocation chip, const WritableRegister& entry) {
     for (const uint32_t pattern : test_patterns) {
         const uint32_t expected = pattern & entry.mask;
         pci_write_checked(chip, entry.offset, expected | (current & ~entry.mask));
-        current = pci_read_checked(chip, entry.offset);
-        if ((current & entry.mask) == expected) continue;
+        const uint32_t read_back = pci_read_checked(chip, entry.offset);
+        // The bits outside the mask are live: what a failed read gave must not be written into them.
+        if (!pci_call_failed()) current = read_back;
+        if ((read_back & entry.mask) == expected) continue;
         result = chip_report_error(error::pattern_not_stored, chipset_module.chip_name, entry.name,
-                                   entry.offset, expected, current);
+                                   entry.offset, expected, read_back);
     }
     restore_last_register();
     return result;

@@ -4,8 +4,8 @@
 #include "common/flat_memory.h"
 #include "modules/chipset/helpers/nmi_mask.h"
 #include "modules/chipset/helpers/pci_access.h"
+#include "modules/chipset/mccheck/gaps.h"
 #include "modules/chipset/mccheck/high_buffer.h"
-#include "modules/chipset/mccheck/kmc.h"
 #include "modules/chipset/mccheck/messages.h"
 #include "modules/chipset/mccheck/page_tables.h"
 #include "runtime/ports.h"
@@ -20,16 +20,27 @@ constexpr uint64_t weight(int line) { return uint64_t{1} << line; }
 constexpr uint32_t high_half(uint64_t address) { return address >> 32; }
 constexpr uint32_t low_half(uint64_t address) { return address; }
 
-// No handler may run while memory is not where it was.
-struct NoHandlers : InterruptsOff {
-    NoHandlers() { mask_nmi(); }
-    ~NoHandlers() { restore_nmi(); }
+// While memory is not where it was, neither a handler nor DOS may run: both can live above 1 MiB.
+struct MemoryMoved : PciReportsHeld, InterruptsOff {
+    MemoryMoved() { mask_nmi(); }
+    ~MemoryMoved() { restore_nmi(); }
 };
+
+// 2^line bytes in all from 1 MiB up, so that the memory above 1 MiB answers that much higher.
+constexpr Gaps gaps_for(int line) {
+    return {.low_start = 1,
+            .low_size = 1,
+            .mid_start = 2,
+            .mid_size = 1,
+            .high_start = 3,
+            .high_end = 1u << (line - 20)};
+}
 
 // With the gaps half set, the alias would be somebody else's memory: `access` then does not run.
 template <typename Access>
 void with_gaps(int line, Access access) {
-    kmc_set_gaps(kmcs.first(), line);
+    kpb_clear_ranges();
+    kmc_set_gaps(kmcs.first(), gaps_for(line));
     if (!pci_error) access();
     restore_registers();
 }
@@ -48,7 +59,7 @@ TestResult test_dword(int line) {
     uint32_t through_alias = 0;
     uint32_t in_memory;
     {
-        const NoHandlers no_handlers;
+        const MemoryMoved memory_moved;
         const uint32_t saved = linear_read_dword(probed_dword);
         with_gaps(line, [&] {
             paged_write_dword(window, 0, line, page_directory_pointers());
@@ -74,7 +85,7 @@ TestResult test_buffer(int line, uint32_t buffer) {
 
     PagedTestResult outcome = PagedTestResult::passed;
     {
-        const NoHandlers no_handlers;
+        const MemoryMoved memory_moved;
         if (relocated) flat_move(extended_memory_start, buffer, high_buffer_bytes);
         flush_processor_cache();
         with_gaps(line, [&] {

@@ -3,6 +3,7 @@
 #include "modules/chipset/helpers/pci_access.h"
 #include "modules/chipset/helpers/register_tests.h"
 #include "modules/chipset/helpers/write_probe.h"
+#include "modules/chipset/mccheck/gaps.h"
 
 namespace {
 
@@ -10,34 +11,6 @@ constexpr uint16_t kmc_base_address_register = 0x40;
 constexpr uint16_t kmc_number_register = 0x48;
 constexpr uint16_t kmc_row_limit_register = 0x60;  // a dword for each bank
 constexpr uint16_t row_limit_unit_mib = 4;
-constexpr uint16_t kpb_top_of_memory_register = 0x40;
-
-// Gap addresses and sizes count MiB. Behind a gap that reclaims, the memory it would hide goes on.
-constexpr uint16_t low_gap_register = 0x7C;  // in a KPB, the frame buffer range
-constexpr uint32_t low_gap_fields = 0xFFF0001F;
-constexpr uint32_t low_gap_enable = 0x0800;
-constexpr uint32_t low_gap_reclaim = 0x0400;
-constexpr uint16_t mid_gap_register = 0x78;
-constexpr uint32_t mid_gap_fields = 0x0FFF7CF0;
-constexpr uint32_t mid_gap_enable = 0x8000;
-constexpr uint32_t mid_gap_reclaim = 0x0200;
-constexpr uint16_t high_gap_start_register = 0x88;
-constexpr uint16_t high_gap_end_register = 0x8C;  // the last MiB inside the gap
-constexpr uint32_t high_gap_address = 0x0000FFFF;
-constexpr uint32_t high_gap_enable = 0x80000000;
-constexpr uint32_t high_gap_reclaim = 0x40000000;
-
-constexpr uint32_t low_gap(uint32_t start, uint32_t size) {
-    return start << 20 | (size - 1) | low_gap_enable | low_gap_reclaim;
-}
-
-constexpr uint32_t mid_gap(uint32_t start, uint32_t size) {
-    return (start << 12 & 0x0FFF0000) | (start << 4 & 0xF0) | (size - 1) << 10 | mid_gap_enable |
-           mid_gap_reclaim;
-}
-
-constexpr uint16_t kpb_range_registers[] = {low_gap_register, mid_gap_register, high_gap_start_register,
-                                            high_gap_end_register, kpb_top_of_memory_register};
 
 constexpr DefaultRegister default_registers[] = {
     {"PCI Vendor and Device ID", 0, 0xFFFFFFFF, 0x00},
@@ -80,24 +53,11 @@ bool a_bridge_takes_the_writes() {
     return false;
 }
 
-void trace_gaps_of(const ChipTable& chips, const char* kind, const char* low_gap_name) {
-    for (const Chip& chip : chips) {
-        const auto show = [&](const char* name, uint16_t offset) {
-            trace("    %s = %8.8lX\n", name, pci_read_checked(chip.location, offset));
-        };
-        trace("%s = %u\n", kind, chip.row);
-        show(low_gap_name, low_gap_register);
-        show("Mid Gap Range Register", mid_gap_register);
-        show("Hi  Gap Start Address ", high_gap_start_register);
-        show("Hi  Gap End   Address ", high_gap_end_register);
-    }
-}
-
 }  // namespace
 
 TestResult kmc_test_registers(const Chip& kmc) {
     // An enabled gap would wander through memory with the patterns.
-    change_register(kmc.location, mid_gap_register, mid_gap_enable, 0);
+    kmc_close_mid_gap(kmc);
     const TestResult result = test_writable_regs(kmc, writable_registers);
     restore_registers();
     return result | test_default_regs(kmc, default_registers);
@@ -137,23 +97,4 @@ void kmc_pam_read_only(const Chip& under_test) {
 void kmc_pam_read_write(const Chip& under_test) {
     give_shadow_area_to(under_test, attribute_enables);
     for (const Chip& kpb : kpbs) change_register(kpb.location, attribute_register, attribute_enables, 0);
-}
-
-void trace_gaps() {
-    if (!verbose) return;
-    trace_gaps_of(kmcs, "KMC", "Low Gap Range Register");
-    trace_gaps_of(kpbs, "KPB", "Frame Buffer Range Reg");
-}
-
-void kmc_set_gaps(const Chip& kmc, int line) {
-    // No bridge may claim the addresses for its bus.
-    for (const Chip& kpb : kpbs) {
-        for (const uint16_t offset : kpb_range_registers)
-            change_register(kpb.location, offset, UINT32_MAX, 0);
-    }
-    change_register(kmc.location, low_gap_register, low_gap_fields, low_gap(1, 1));
-    change_register(kmc.location, mid_gap_register, mid_gap_fields, mid_gap(2, 1));
-    change_register(kmc.location, high_gap_start_register, high_gap_address,
-                    3 | high_gap_enable | high_gap_reclaim);
-    change_register(kmc.location, high_gap_end_register, high_gap_address, 1 << (line - 20));
 }

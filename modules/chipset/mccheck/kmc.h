@@ -19,10 +19,3 @@ BankSizes kmc_decode_banks();
 // Give the shadow area to one controller. restore_registers undoes them.
 void kmc_pam_read_only(const Chip& under_test);
 void kmc_pam_read_write(const Chip& under_test);
-
-// When verbose, shows the gap registers of every chip.
-void trace_gaps();
-
-// Opens gaps of 2^line bytes in all from 1 MiB up, so that the memory above 1 MiB answers that much higher.
-// DOS may live up there: nothing but the ROM BIOS may run until restore_registers has undone it.
-void kmc_set_gaps(const Chip& kmc, int line);

@@ -22,6 +22,8 @@ protected:
 TEST_F(Hbcheck, PassesAGoodBridgeAndKeepsTheMemoryItProbes) {
     const auto memory_intact = fill_dram(HostBridge::hole_base, sim::mib);
     sample_package();
+    for (const char* probing : {"read-write attribute", "F00000H"})
+        pc.console.when_printed(probing, [&] { EXPECT_FALSE(pc.cache.enabled); });
     EXPECT_THAT(
         run("/V"),
         AllOf(Passes(), Prints("Testing K7312 controller number 00H\n"),
@@ -46,6 +48,9 @@ TEST_F(Hbcheck2, HasItsOwnNamesAndTestNumbers) {
     EXPECT_THAT(run("/tests 1"), FailsWith("06101001", "Invalid q73jn revision level of 0004.\n"));
     EXPECT_THAT(run("/tests 7"), FailsWith("061FF001", "*** ERROR HBCHECK2\nTest number out of range.\n"));
     EXPECT_THAT(run("/tests 1,6"), ExitsWith(0));
+    fail_pci_call(read_dword, bridge, HostBridge::revision_register);
+    EXPECT_EQ(run("/tests 0").output, "Test 0: FAILED\n");
+    EXPECT_NE(shown("Q73JN Revision:"), "0");
     pc.set_memory_size(8 * sim::mib);
     EXPECT_THAT(run("/tests 5"), FailsWith("06105001", "minimum memory size of 16MB.\n"));
 }
@@ -174,6 +179,9 @@ TEST_F(Hbcheck, TakesTheBanksFromThePackage) {
 }
 
 TEST_F(Hbcheck, APciBiosFailureIsSilentOnlyInSelfSense) {
+    // A fixed register that is as it was needs no second write.
+    fail_pci_call(write_dword, bridge, 0x00);
+    EXPECT_THAT(run("/tests 2"), Not(Prints("06102004\n*** ERROR")));
     fail_pci_call(write_dword, bridge, HostBridge::configuration_register);
     EXPECT_THAT(run("/tests 2,1"),
                 AllOf(FailsWith("06102004", "writing to device 0x0 on bus 0x0\n"), Prints("Test 1: PASSED")));

@@ -169,10 +169,34 @@ TEST_F(Mccheck, LeavesCacheAndXmsAsFoundInAnyOrderAndOnCtrlBreak) {
 TEST_F(Mccheck, AFailingPciBiosFailsTheTestWithoutAStrayWrite) {
     const auto memory_intact = fill_dram(mib, 15 * mib);
     fail_pci_call(read_dword, kmc, 0x88);
+    pc.console.on_output = [&](std::string_view) {
+        EXPECT_EQ(kmc.decode(mib), mib) << "DOS ran inside a gap";
+    };
     EXPECT_THAT(run("/tests 1,4,5,3"),
                 AllOf(FailsWith("05801003", "device 0x14 on bus 0x0\n"), FailsWith("05804003"),
                       FailsWith("05805003"), Prints("Test 3: PASSED")));
     EXPECT_TRUE(memory_intact());
+}
+
+TEST_F(Mccheck, AFailedReadBackPutsNothingIntoTheBitsOutsideTheMask) {
+    constexpr uint8_t command_register = 0x4C;
+    constexpr uint32_t tested_bits = 0x480;
+    const uint32_t live_bits = kmc.get(command_register) & ~tested_bits;
+    bool written = false;
+    pc.pci_bios.fault = [&](const sim::Call& call) -> uint8_t {
+        if (call.bx != kmc.address.location() || call.di != command_register) return 0;
+        if (call.al == read_dword) return written ? sim::PciBios::bad_register : 0;
+        written = true;
+        EXPECT_EQ(call.ecx & ~tested_bits, live_bits);
+        return 0;
+    };
+    EXPECT_THAT(run("/tests 1"), FailsWith("05801003"));
+}
+
+TEST_F(Mccheck, LeavesTheNmiOnWhereItsMaskCannotBeReadBack) {
+    pc.cmos.index_write_only = true;
+    pc.cmos.on_nmi_unmasked = [&] { EXPECT_EQ(kmc.decode(mib), mib) << "NMI on inside a gap"; };
+    EXPECT_THAT(run("/tests 4"), Passes());
 }
 
 }  // namespace
