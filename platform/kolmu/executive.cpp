@@ -56,8 +56,10 @@ void drop_test(uint8_t test) { dropped[test] = true; }
 
 void note_error(uint8_t test) { error_noted[test] = true; }
 
+// A listing ends with a result that is neither verdict; it has failed only if it reported an error.
 void show_result(uint8_t test, TestResult result) {
-    if (result == test_passed && error_noted[test]) print_line("Note: test %u reported an error", test);
+    const bool failed = result == test_failed || (result != test_passed && error_noted[test]);
+    if (!failed && error_noted[test]) print_line("Note: test %u reported an error", test);
     error_noted[test] = false;
-    print_line("Test %u: %s", test, result == test_passed ? "PASSED" : "FAILED");
+    print_line("Test %u: %s", test, failed ? "FAILED" : "PASSED");
 }
