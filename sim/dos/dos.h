@@ -21,6 +21,7 @@ public:
 
     FileSystem files;
     Arena arena;
+    bool break_on = false;  // as BREAK=ON: the vector functions notice Ctrl-Break too
     std::chrono::sys_days boot_date = std::chrono::year(1997) / 3 / 14;
 
     // The root interpreter, which interrupt 2Eh points into, and its environment. A program gets a copy.

@@ -26,6 +26,7 @@ bool Dos::serve(Call& call) {
 }
 
 bool Dos::serve_without_status(Call& call) {
+    if (break_on && (call.ah == 0x25 || call.ah == 0x35) && take_ctrl_break(call)) return true;
     switch (call.ah) {
         case 0x09: {
             const std::string text = memory_.read_text(call.ds_dx());

@@ -68,3 +68,20 @@ RunResult ProgramTest::run_program(const std::string& program, const std::string
     }
     return result;
 }
+
+RunResult ProgramTest::break_at_every_print(const std::string& arguments,
+                                            const std::function<void()>& check) {
+    int prints = 0;
+    pc.console.on_output = [&](std::string_view) { ++prints; };
+    const RunResult whole = run(arguments);
+    for (int last = prints - 1; last > 0; --last) {
+        SCOPED_TRACE(sim::format("Ctrl-Break after print %d", last));
+        pc.console.on_output = [this, left = last](std::string_view) mutable {
+            if (--left == 0) pc.console.press_ctrl_break();
+        };
+        EXPECT_THAT(run(arguments), ExitsWith(2));
+        check();
+    }
+    pc.console.on_output = nullptr;
+    return whole;
+}

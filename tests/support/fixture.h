@@ -37,6 +37,11 @@ protected:
     RunResult run(const std::string& arguments = "") { return run_program(program_, arguments); }
     RunResult run_program(const std::string& program, const std::string& arguments);
 
+    // One whole run, which it returns; then one more for each of that run's prints, with Ctrl-Break pressed
+    // there. `check` looks at the board after each of those.
+    RunResult break_at_every_print(
+        const std::string& arguments, const std::function<void()>& check = [] {});
+
     // Replaces the program's package; or uses the one that ships, with further lines behind it.
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }
     void sample_package(const std::string& further_lines = "");

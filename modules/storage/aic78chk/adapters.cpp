@@ -121,7 +121,7 @@ TestResult aic78_self_sense() {
 
     kolmu_write_string(display_file, "ADAPTEC", "Found");
     kolmu_write_int(display_file, "ADAPTEC Devices ", count, Radix::decimal);
-    if (verbose) kolmu_print(MSG_PROGRESS, "Autosense found %x Devices \n", count);
+    trace_progress("Autosense found %x Devices \n", count);
     kolmu_write_int(selfsense_file, count_key, count, Radix::hex);
     return test_passed;
 }

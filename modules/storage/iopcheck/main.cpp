@@ -24,7 +24,12 @@ TestResult with_module() {
     return qdm_module_present() ? test() : report_test_error(Error::no_module);
 }
 
-TestResult open_dram_window() { return passed_if(map_dram()); }
+TestResult open_dram_window() {
+    if (!map_registers()) return test_failed;
+    x470_inbound_translate.read();
+    x470_inbound_translate.write(dram_base);
+    return test_passed;
+}
 
 constexpr Test tests[] = {
     {0, self_sense},

@@ -19,6 +19,8 @@ constexpr AllowedListCheck revision_lists = {
 
 constexpr uint8_t devices_per_bus = 32;
 constexpr uint8_t mass_storage_class = 0x01;
+constexpr uint16_t storage_registers_end = 0x50;
+constexpr uint16_t registers_end = 0xFC;
 constexpr uint16_t self_test_poll_ticks = 3;
 constexpr double self_test_seconds = 2.0;
 
@@ -32,7 +34,8 @@ bool read_device(PciLocation location) {
               pci_bus_of(location));
     }
     // Reading the upper registers of a storage controller can disturb it.
-    const uint16_t end = class_and_revision >> 24 == mass_storage_class ? 0x50 : 0xFC;
+    const uint16_t end =
+        class_and_revision >> 24 == mass_storage_class ? storage_registers_end : registers_end;
     for (uint16_t offset = 0; offset < end; offset += 4) {
         pcibios_read_dword(location, offset);
         if (pci_failed) return false;
@@ -81,7 +84,7 @@ TestResult check_battery() {
                                       "Fast Charge Pending"};
     if (!map_sram_and_status()) return test_failed;
     const uint32_t saved = read_module_status();
-    write_module_status(saved & ~0x02);
+    write_module_status(saved & ~status_port_bit1);
     read_module_status();
     const uint8_t state = battery_state(read_module_status());
     write_module_status(saved);

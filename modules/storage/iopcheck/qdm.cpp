@@ -13,7 +13,6 @@ namespace {
 constexpr uint16_t presence_port = 0xC30;
 constexpr uint8_t module_fitted = 0x02;
 constexpr uint32_t status_register = 0xE0020000;
-constexpr uint32_t mb = 0x100000;
 constexpr int sram_probes = 6;
 
 bool dram_holds(uint32_t start, uint32_t end) {

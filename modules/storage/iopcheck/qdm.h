@@ -3,7 +3,10 @@
 
 #include "common/kolmu.h"
 
+constexpr uint32_t mb = 0x100000;
+
 constexpr uint32_t status_port_bits = 0x03;
+constexpr uint32_t status_port_bit1 = 0x02;
 
 bool qdm_module_present();
 

@@ -11,8 +11,9 @@ std::optional<uint16_t> required_number(const char* key) {
 }
 
 std::optional<Range> read_range(RangeKeys keys, uint32_t base, std::optional<Range> defaults) {
+    constexpr uint32_t last_dword = 0xFFFFFFFC;
     const auto read_offset = [&](const char* key, uint32_t& offset) {
-        if ((kolmu_param_long(key, offset) || defaults) && offset <= -base) return true;
+        if ((kolmu_param_long(key, offset) || defaults) && offset <= last_dword - base) return true;
         report_test_error(Error::missing_parameter, key);
         return false;
     };

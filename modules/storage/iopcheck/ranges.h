@@ -27,7 +27,7 @@ constexpr RangeKeys parity_keys = {"QDM_PARITY_START_ADDRESS", "QDM_PARITY_END_A
 // Each reports error 1 for a key that is missing.
 std::optional<uint16_t> required_number(const char* key);
 
-// For a memory that the host sees at `base`. An offset that leads past 4 GiB, and so into the host's own
+// For a memory that the host sees at `base`. An offset that leads to 4 GiB, and so wraps into the host's own
 // memory, counts as missing. `defaults` makes both keys optional.
 std::optional<Range> read_range(RangeKeys keys, uint32_t base, std::optional<Range> defaults = std::nullopt);
 

@@ -12,7 +12,7 @@ namespace {
 constexpr uint8_t module_tests[] = {2, 3, 4, 5, 8, 9, 16, 17};
 constexpr uint8_t battery_tests[] = {8};
 constexpr uint8_t parity_tests[] = {15, 16};
-constexpr uint32_t flash_size = 0x100000;
+constexpr uint32_t flash_size = mb;
 
 void drop(std::span<const uint8_t> tests) {
     for (const uint8_t test : tests) kolmu_drop_test2(test);
@@ -35,10 +35,7 @@ void record_range(RangeKeys keys, Range range) {
 
 void record_flash_checksum(Range range) {
     if (!map_flash()) return;
-    if (verbose) {
-        kolmu_print(MSG_PROGRESS, "Calculating QDM FLASH Checksum from %04lXh to %04lXh ...", range.start,
-                    range.end);
-    }
+    trace_progress("Calculating QDM FLASH Checksum from %04lXh to %04lXh ...", range.start, range.end);
     record_long(checksum_key, sum_flash(range, false), "%04Xh");
 }
 
@@ -58,7 +55,7 @@ TestResult self_sense() {
     x470_inbound_translate.write(dram_base);
     const uint16_t megabytes = qdm_size_dram();
     record_size(dram_size_key, megabytes, "%d MEG");
-    record_range(dram_keys, {0, megabytes * 0x100000u});
+    record_range(dram_keys, {0, megabytes * mb});
 
     if (!map_sram_and_status()) return test_failed;
     const uint16_t kilobytes = qdm_size_sram();

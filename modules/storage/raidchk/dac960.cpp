@@ -36,7 +36,8 @@ constexpr uint8_t ldb_status_taken = 0x02;
 constexpr uint8_t ldb_reset = 0x08;
 constexpr uint8_t sdb_status_ready = 0x01;
 
-constexpr uint16_t good_statuses[] = {0x0000, 0x0002};
+constexpr uint16_t status_good = 0x0000;
+constexpr uint16_t status_also_good = 0x0002;
 constexpr uint16_t status_unknown_command = 0x0104;
 
 constexpr uint8_t diag_param = 1;
@@ -44,6 +45,7 @@ constexpr DacCommand enter_command = {CommandType::diag_mode, DAC_CMD_DIAG_MODE,
 constexpr DacCommand leave_command = {CommandType::diag_mode, DAC_CMD_DIAG_MODE, 0xAA};
 
 constexpr uint8_t highest_irq = 15;
+constexpr int mailbox_pause_counts = 41;
 constexpr double command_seconds = 150.0;
 constexpr uint32_t mailbox_release_tries = 100;
 constexpr uint16_t diagnostic_poll_ticks = 55;
@@ -55,6 +57,7 @@ uint16_t dac_io_base;  // 0 until the controller has been found
 uint8_t dac_irq;
 uint8_t interrupt_enable_found;
 
+bool irq_mode;
 VectorHook irq_hook;
 bool line_was_masked;
 bool cascade_was_masked;
@@ -96,8 +99,12 @@ FarPtr on_interrupt(FarPtr) {
 void dac_irq_mode_on() {
     dac_irq_done = false;
     disable_interrupts();
+    // DOS enables interrupts and may abort the run, so the line is shut and its state noted beforehand.
+    line_was_masked = set_irq_masked(dac_irq, true);
+    cascade_was_masked = false;
+    irq_mode = true;
     irq_hook.hook(irq_vector(dac_irq), far_entry<on_interrupt, irq_stack>());
-    line_was_masked = set_irq_masked(dac_irq, false);
+    set_irq_masked(dac_irq, false);
     cascade_was_masked = dac_irq >= 8 && set_irq_masked(cascade_irq, false);
     enable_interrupts();
     dac_interrupts_enable();
@@ -109,11 +116,12 @@ void dac_irq_mode_off() {
     set_irq_masked(dac_irq, line_was_masked);
     if (cascade_was_masked) set_irq_masked(cascade_irq, true);
     irq_hook.unhook();
+    irq_mode = false;
     enable_interrupts();
 }
 
 void mailbox_pause() {
-    for (int count = 41; count > 0; --count) asm volatile("");
+    for (int count = mailbox_pause_counts; count > 0; --count) asm volatile("");
 }
 
 void write_parameters(const DacCommand& command) {
@@ -137,7 +145,6 @@ bool dac_send_command(const DacCommand& command) {
     }
     dac_command_done = false;
     dac_diag_active = command.type == CommandType::diagnostic;
-    if (command.type == CommandType::diag_mode) dac_diag_entered = command.id == enter_command.id;
     if (!dac_diag_active) dac_irq_mode_on();
 
     write_parameters(command);
@@ -147,6 +154,8 @@ bool dac_send_command(const DacCommand& command) {
     write(mailbox_opcode, command.opcode);
     mailbox_pause();
     write(local_doorbell, ldb_new_command);
+    // Not earlier: with BREAK=ON, DOS can abort the run while it sets the vector.
+    if (command.type == CommandType::diag_mode) dac_diag_entered = command.id == enter_command.id;
     return true;
 }
 
@@ -178,7 +187,7 @@ bool take_status(const DacCommand& command) {
         kolmu_print(MSG_PROGRESS, "The Controller did not recognize the last command %x,cmd id %x,type %x \n",
                     command.opcode, command.id, command.type);
     }
-    return status == good_statuses[0] || status == good_statuses[1];
+    return status == status_good || status == status_also_good;
 }
 
 bool dac_wait_command(const DacCommand& command) {
@@ -288,7 +297,7 @@ bool dac_locate(uint16_t device_id) {
         report(failure::no_io_base);
         return false;
     }
-    if (verbose) kolmu_print(MSG_PROGRESS, "IO_BASE = %x \n", *io_base);
+    trace_progress("IO_BASE = %x \n", *io_base);
 
     // Line 0 is the timer's; the BIOS leaves 0 or FFh in a device that it has given no line.
     dac_irq = aic78_pci_read_byte(dac_location, pci_interrupt_line_register).value_or(timer_irq);
@@ -296,7 +305,7 @@ bool dac_locate(uint16_t device_id) {
         report(failure::no_irq);
         return false;
     }
-    if (verbose) kolmu_print(MSG_PROGRESS, "INTERRUPT = %x\n", dac_irq);
+    trace_progress("INTERRUPT = %x\n", dac_irq);
     adopt_io_base(*io_base);
     return true;
 }
@@ -338,7 +347,10 @@ bool dac_controller_reset() {
 }
 
 void dac_abandon_interrupt() {
-    if (irq_hook.hooked()) dac_irq_mode_off();
+    if (!irq_mode) return;
+    dac_irq_mode_off();
+    const InterruptsOff interrupts_off;
+    acknowledge_irq(dac_irq);
 }
 
 bool dac_return_to_idle() {

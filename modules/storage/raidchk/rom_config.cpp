@@ -6,6 +6,7 @@
 #include "modules/storage/raidchk/dac960.h"
 #include "modules/storage/raidchk/enquiry.h"
 #include "modules/storage/raidchk/messages.h"
+#include "modules/storage/raidchk/scsi.h"
 #include "runtime/format.h"
 
 namespace {
@@ -42,7 +43,6 @@ struct RomConfiguration {
 } configuration;
 
 constexpr uint8_t configuration_id = 0x44;
-constexpr uint32_t block_size = 512;
 constexpr char size_key[] = "DAC_RAID_PHYSICAL_SIZE_SYSTEM_DRIVE_%d";
 
 // As many entries as the controller counts, but no more than the table has.

@@ -130,17 +130,8 @@ TEST_F(Lptcheck, NeedsARealInterruptFromEitherPlug) {
 
 TEST_F(Lptcheck, UndoesEverythingAfterCtrlBreakAtAnyPrint) {
     fit_chip(5, 0x3F0);
-    int prints = 0;
-    pc.console.on_output = [&](std::string_view) { ++prints; };
-    EXPECT_THAT(run("/tests 5,9 /v"),
+    EXPECT_THAT(break_at_every_print("/tests 5,9 /v", [&] { EXPECT_FALSE(active->selected()); }),
                 AllOf(Passes(), Prints("Restoring IRQ mask\nRestoring original IRQ handler\n")));
-    for (int last = prints - 1; last > 0; --last) {
-        pc.console.on_output = [&, left = last](std::string_view) mutable {
-            if (--left == 0) pc.console.press_ctrl_break();
-        };
-        EXPECT_THAT(run("/tests 5,9 /v"), ExitsWith(2)) << last;
-        EXPECT_FALSE(active->selected()) << last;
-    }
 }
 
 TEST_F(Lptcheck, ReportsAnActivePlugThatDoesNotPlayAlong) {

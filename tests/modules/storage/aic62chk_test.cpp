@@ -55,13 +55,13 @@ TEST_F(Aic62chk, SelfSensePassesWithoutAController) {
     allow_change("AIC-6260");
     EXPECT_EQ(run("/tests 0").output, "Test 0: PASSED\n");
     EXPECT_EQ(drive.record("ADP6X60 SCSI Controller:", "display.cfg"), "Not Found");
+    EXPECT_THAT(run("/tests 1-6"), Not(Prints("PASSED")));
 }
 
 TEST_F(Aic62chk, CtrlBreakRestoresWhatWasSavedAndNothingElse) {
     pc.console.press_ctrl_break_after("Writing data to STACK");
     EXPECT_THAT(run("/tests 6 /v"), AllOf(ExitsWith(2), Prints("Clean up procedure is active\n")));
-    pc.console.press_ctrl_break_after("STCNT1");
-    EXPECT_THAT(run("/tests 1 /v"), ExitsWith(2));
+    EXPECT_THAT(break_at_every_print("/tests 1-6 /v"), Passes());
     pc.console.press_ctrl_break();
     EXPECT_THAT(run("/tests 1"), ExitsWith(2));
 }

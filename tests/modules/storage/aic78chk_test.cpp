@@ -88,6 +88,12 @@ TEST_F(Aic78chk, ReportsAFailingOrMissingPciBios) {
     EXPECT_THAT(run("/tests 1"), AllOf(ExitsWith(0xFF), Not(Prints("Test"))));
 }
 
+TEST_F(Aic78chk, CtrlBreakAtAnyPrintLeavesTheAdaptersAsFound) {
+    run("/tests 0");
+    second.stuck = {&second.scb_array, 0x1FF, 0x80};
+    EXPECT_THAT(break_at_every_print("/tests 3,6"), FailsWith("0680601e"));
+}
+
 TEST_F(Aic78chk, NeverTakesThePcsOwnPortsForAnAdapter) {
     run("/tests 0");
     pc.ports.on_write = [](uint16_t port, uint32_t) { EXPECT_NE(port, Aic78::host_control); };

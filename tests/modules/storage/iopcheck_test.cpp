@@ -34,6 +34,18 @@ TEST_F(Iopcheck, PassesAGoodModuleAfterSelfSense) {
     EXPECT_EQ(module.port, 1);
 }
 
+TEST_F(Iopcheck, SamplePackageOverwritesNoMoreThanSelfSense) {
+    sample_package();
+    run("/tests 0");
+    drive.write("selfsens.cfg", drive.read("selfsens.cfg") + "QDM_DRAM_END_ADDR = 0x2000\r\n");
+    std::ranges::fill(module.dram, 0x21);
+    EXPECT_THAT(run(), Passes());
+    constexpr size_t parity_range = 0x100;
+    EXPECT_EQ(size_t(std::count(module.dram.begin() + parity_range, module.dram.end(), 0x21)),
+              module.dram.size() - parity_range);
+    EXPECT_THAT(run("/tests 2,16"), Passes());
+}
+
 TEST_F(Iopcheck, SizesTheMemories) {
     parameters("QDM_CHECKSUM_END_ADDR = 4");
     for (const auto& [dram, sram, repeats] :
@@ -92,6 +104,8 @@ TEST_F(Iopcheck, FindsAChangedFlash) {
 TEST_F(Iopcheck, RefusesMissingParametersAndRangesThatReachTheHost) {
     parameters("QDM_DRAM_START_ADDR = 0x30000400\nQDM_DRAM_END_ADDR = 0x30000800");
     EXPECT_THAT(run("/tests 2"), FailsWith("08E02001", "'QDM_DRAM_START_ADDR'"));
+    parameters("QDM_DRAM_END_ADDR = 0x30000000");
+    EXPECT_THAT(run("/tests 2"), FailsWith("08E02001", "'QDM_DRAM_END_ADDR'"));
     package("");
     EXPECT_THAT(run("/tests 16"), FailsWith("08E10001", "'QDM_DRAM_SIZE'"));
     EXPECT_THAT(run("/tests 17"), FailsWith("08EFF001", "Test number out of range."));
@@ -168,6 +182,7 @@ TEST_F(Iopcheck, ReportsMissingHardwareOnlyInTheTestsThatNeedIt) {
     EXPECT_THAT(run("/tests 12,13"),
                 AllOf(FailsWith("08E0C005"), FailsWith("08E0D005"), Not(Prints("Error Accessing"))));
     EXPECT_EQ(run("/tests 0").output, "Test 0: FAILED\n");
+    EXPECT_THAT(run("/tests 1-5,7-16"), Not(Prints("PASSED")));
     pc.pci_bios.present = false;
     EXPECT_THAT(run("/tests 6"), FailsWith("08E0600A"));
 }
@@ -177,8 +192,7 @@ TEST_F(Iopcheck, CtrlBreakRestoresRegistersAndMemory) {
     pc.console.press_ctrl_break_after("Pattern A5A5h at QDM SRAM location 03C4h");
     EXPECT_THAT(run("/tests 4"), ExitsWith(2));
     EXPECT_EQ(module.sram, sram);
-    pc.console.press_ctrl_break_after("Parity from location");
-    EXPECT_THAT(run("/tests 16"), ExitsWith(2));
+    EXPECT_THAT(break_at_every_print("/tests 8,15,16"), Passes());
     x470.self_test_time = 60 * sim::second;
     pc.clock.after(sim::second, [&] { pc.console.press_ctrl_break(); });
     EXPECT_THAT(run("/tests 7"), ExitsWith(2));

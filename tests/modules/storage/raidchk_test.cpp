@@ -16,6 +16,10 @@ protected:
 
     void self_sense() { ASSERT_THAT(run("/tests 0"), Passes()); }
 
+    RunResult run_test_of(const std::string& error_code) {
+        return run(format("/tests %d", std::stoi(error_code.substr(3, 2), nullptr, 16)));
+    }
+
     RunResult run_disk_test(int type, uint32_t first, uint32_t last, const std::string& more = "") {
         package(controller_keys +
                 format("dac_test_drives = 1\ndac_test_drive_00 = 0x12\nDAC_Test_Type = %d\n"
@@ -37,7 +41,11 @@ TEST_F(Raidchk, PassesAGoodControllerWithoutWritingToADrive) {
     EXPECT_EQ(drive.record("DAC_RAID_PHYSICAL_SIZE_SYSTEM_DRIVE_0"), "0x800");
     EXPECT_THAT(run("/v"),
                 AllOf(Passes(), Prints("IO_BASE = d000 \nINTERRUPT = a\n"), Prints("FOUND 3 DEVICE(S)")));
-    EXPECT_EQ(controller.diagnostics_run.size(), 24u);
+    std::vector<std::pair<int, int>> diagnostics;
+    for (const int code : {0x00, 0x01, 0x03, 0x10, 0x11, 0x12, 0x13, 0x14}) diagnostics.emplace_back(code, 0);
+    for (const int code : {0x20, 0x21, 0x22, 0x25, 0x26, 0x30, 0x31, 0x32})
+        diagnostics.insert(diagnostics.end(), {{code, 0}, {code, 1}});
+    EXPECT_EQ(controller.diagnostics_run, diagnostics);
     EXPECT_THAT(run("/tests 5"), AllOf(Passes(), Prints("ch/tg 12\r")));
     EXPECT_EQ(disk.reads.size(), 1000u);
     for (const auto& [address, device] : controller.drives) EXPECT_TRUE(device.written.empty());
@@ -62,8 +70,7 @@ TEST_F(Raidchk, NoticesWhatChangedSinceSelfSense) {
     self_sense();
     const auto expect = [&](auto& field, auto value, const std::string& code, const std::string& text = "") {
         const auto good = std::exchange(field, value);
-        EXPECT_THAT(run(format("/tests %d", std::stoi(code.substr(3, 2), nullptr, 16))),
-                    FailsWith(code, text));
+        EXPECT_THAT(run_test_of(code), FailsWith(code, text));
         field = good;
     };
     expect(controller.offline_drives, 1, "06201081");
@@ -91,6 +98,48 @@ TEST_F(Raidchk, NoticesWhatChangedSinceSelfSense) {
     EXPECT_THAT(run("/tests 3,22"), Passes());
     controller.drives.erase(0x12);
     EXPECT_THAT(run("/tests 3"), FailsWith("06203030", "Channel 10 and Target 2"));
+}
+
+TEST_F(Raidchk, NamesEachRecordThatIsMissing) {
+    self_sense();
+    const std::string records = drive.read("selfsens.cfg");
+    const std::pair<std::string, std::string> cases[] = {
+        {"DAC_FIRMWARE_MAJOR", "06201060"},
+        {"DAC_FIRMWARE_MINOR", "06201061"},
+        {"DAC_HARDWARE_REV", "06201074"},
+        {"DAC_Number_of_Devices", "06203027"},
+        {"DAC_VENDOR_02", "06203029"},
+        {"DAC_MODEL_02", "06203030"},
+        {"DAC_PRODUCT_REVISION_02", "06203031"},
+        {"dac_device_address_02", "06203032"},
+        {"DAC_TEST_DRIVES", "06205043"},
+        {"DAC_BEGIN_LBA_01", "06205045"},
+        {"DAC_END_LBA_01", "06205046"},
+        {"DAC_CACHE_RAM_SIZE", "06207035"},
+        {"DAC_CHECKSUM", "06216033"},
+        {"DAC_System_Drives", "0621703a"},
+        {"DAC_RAID_Level", "06217038"},
+        {"DAC_RAID_CACHE", "0621703b"},
+        {"DAC_RAID_PHYSICAL", "06217042"},
+    };
+    for (const auto& [key, code] : cases) {
+        drive.write("selfsens.cfg", std::string(records).insert(records.find(key), "OTHER_"));
+        EXPECT_THAT(run_test_of(code), FailsWith(code));
+    }
+}
+
+TEST_F(Raidchk, FailsWithoutRoomForItsBuffers) {
+    // The library takes 2000h paragraphs and the program at most as many; the rest goes in steps of 16 KiB.
+    std::string output;
+    for (uint16_t paragraphs = 0x5000; output.find("06205058") == output.npos; paragraphs -= 0x400) {
+        pc.dos.arena.allocate(pc.dos.arena.largest_free() - paragraphs, sim::Arena::owned_by_itself);
+        disk.written.clear();
+        output += run_disk_test(1, 0, 0).output;
+        ASSERT_THAT(output, HasSubstr("Test 5: "));
+    }
+    EXPECT_THAT(output, HasSubstr("for Write Buffer \nStandard Error Code = 06205059"));
+    EXPECT_TRUE(disk.written.empty());
+    EXPECT_THAT(run_disk_test(0, 0, 0), FailsWith("06205057"));
 }
 
 TEST_F(Raidchk, KeepsGarbledCountsInsideItsTables) {
@@ -231,6 +280,36 @@ TEST_F(Raidchk, CtrlBreakLeavesTheControllerIdle) {
     EXPECT_THAT(run("/tests 0"), ExitsWith(2));
     pc.console.press_ctrl_break_after("LBA addr.");
     EXPECT_THAT(run_disk_test(0, 0, 999), AllOf(ExitsWith(2), Prints("Controller Reset")));
+}
+
+TEST_F(Raidchk, CtrlBreakAtAnyPrintLeavesDiagnosticMode) {
+    controller.failing_diagnostics = {{0x20, 1}};
+    EXPECT_THAT(break_at_every_print("/tests 14"), FailsWith("0620E01b"));
+}
+
+// With BREAK=ON, DOS looks for Ctrl-Break in its vector functions too, before it carries them out.
+TEST_F(Raidchk, CtrlBreakWhileDosHandlesTheVectorLeavesAllAsFound) {
+    pc.dos.break_on = true;
+    for (const uint16_t mask : {0xFFFC, 0xFBF8}) {
+        // Entering and leaving each write the line's mask three times, around the changes of the vector.
+        for (int write = 1; write <= 6; ++write) {
+            pc.pic.mask = mask;
+            pc.ports.on_write = [&, left = write](uint16_t port, uint32_t) mutable {
+                if (port == 0xA1 && --left == 0) pc.console.press_ctrl_break();
+            };
+            EXPECT_THAT(run("/tests 10"), ExitsWith(2)) << write;
+        }
+    }
+}
+
+TEST_F(Raidchk, CleanUpSaysWhenTheControllerStaysInDiagnosticMode) {
+    allow_change("RAID diagnostic mode");
+    controller.forced_status[Dac960::leave_diag_mode] = 1;
+    pc.console.press_ctrl_break_after(".");
+    EXPECT_THAT(run("/tests 10"), AllOf(ExitsWith(2), Prints("= 0620A024"), Not(Prints("is Complete"))));
+    controller.unanswered_opcodes = {0x32};
+    pc.console.press_ctrl_break_after(".");
+    EXPECT_THAT(run("/tests 10"), AllOf(ExitsWith(2), Prints("FAILURE DURING Clean_up (local) \n")));
 }
 
 }  // namespace
