@@ -36,6 +36,13 @@ TestResult ask_yes_no(const char* question, bool expect_yes) {
     return report_test_error(Error::wrong_answer, question, answer, expected);
 }
 
+bool operator_says_yes(const char* question) {
+    char answer[2] = "";
+    kolmu_print(MSG_PROMPT, "%s", question);
+    kolmu_read_input(answer, 1, "YyNn");
+    return to_upper(answer[0]) == 'Y';
+}
+
 bool random_bit() { return get_time().hundredths & 1; }
 
 uint16_t read_key() { return call_keyboard(keyboard_read).ax; }

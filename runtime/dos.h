@@ -12,6 +12,8 @@ enum DosFunction : uint16_t {
     dos_set_date = 0x2B00,
     dos_get_time = 0x2C00,
     dos_set_time = 0x2D00,
+    dos_get_break_checking = 0x3300,
+    dos_set_break_checking = 0x3301,
     dos_get_vector = 0x3500,
     dos_get_free_space = 0x3600,
     dos_create = 0x3C00,

@@ -213,6 +213,9 @@ bool Dos::take_ctrl_break(Call& call) {
     return true;
 }
 
-void Dos::record_state(MachineState& state) const { state["free DOS memory"] = Arena(arena).largest_free(); }
+void Dos::record_state(MachineState& state) const {
+    state["free DOS memory"] = Arena(arena).largest_free();
+    state["DOS break checking"] = break_checking;
+}
 
 }  // namespace sim

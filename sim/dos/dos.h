@@ -23,6 +23,7 @@ public:
     Arena arena;
     bool break_on = false;  // as BREAK=ON: the vector functions notice Ctrl-Break too
     std::chrono::sys_days boot_date = std::chrono::year(1997) / 3 / 14;
+    bool break_checking = false;  // BREAK=ON: not only the console's functions notice Ctrl-Break
 
     // The root interpreter, which interrupt 2Eh points into, and its environment. A program gets a copy.
     uint16_t root_psp() const { return root_psp_; }

@@ -6,6 +6,7 @@ namespace sim {
 namespace {
 
 constexpr uint64_t hundredths_per_day = 24 * 60 * 60 * 100;
+constexpr uint8_t break_checking_function = 0x33;
 constexpr uint16_t standard_error = 2;
 constexpr uint16_t sector_bytes = 512, sectors_per_cluster = 8, clusters = 65000;
 
@@ -14,6 +15,7 @@ bool is_console(uint16_t handle) { return handle < FileSystem::first_handle; }
 }  // namespace
 
 bool Dos::serve(Call& call) {
+    if (break_checking && call.ah != break_checking_function && take_ctrl_break(call)) return true;
     if (serve_without_status(call) || serve_clock(call)) return true;
     try {
         call.set_carry(false);
@@ -39,6 +41,10 @@ bool Dos::serve_without_status(Call& call) {
         case 0x19: call.al = 'C' - 'A'; break;
         case 0x25: memory_.write32(call.al * 4, FarAddress{call.ds, call.dx}.packed()); break;
         case 0x30: call.ax = 22 << 8 | 6; break;
+        case break_checking_function:
+            if (call.al == 0) call.dl = break_checking;
+            if (call.al == 1) break_checking = call.dl;
+            return call.al <= 1;
         case 0x35:
             call.bx = memory_.read16(call.al * 4);
             call.es = memory_.read16(call.al * 4 + 2);

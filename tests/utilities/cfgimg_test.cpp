@@ -29,6 +29,12 @@ protected:
         return FailsWith(sim::format("001%02X%03X", number, error), text);
     }
 
+    // Calls `action` ahead of every call of that DOS function; it returns true when it has served the call.
+    void before_dos_function(uint8_t function, std::function<bool(sim::Call&)> action) {
+        pc.firmware.serve_interrupt(0x21,
+                                    [=](sim::Call& call) { return call.ah == function && action(call); });
+    }
+
     const std::string size_line = "AT_cmos_size = 127\n";
     sim::PnpBios& pnp = pc.get<sim::PnpBios>();
     sim::EisaBios& eisa = pc.get<sim::EisaBios>();
@@ -104,6 +110,38 @@ TEST_F(Cfgimg, AFullDiskLeavesNoPartOfAnImage) {
         EXPECT_THAT(test(number, file), Fails(number, 4));
         EXPECT_FALSE(drive.has(file) || drive.has("nvwork")) << file;
     }
+}
+
+TEST_F(Cfgimg, CtrlBreakWaitsUntilTheImageIsWhole) {
+    const std::pair<int, std::string> saves[] = {{3, "a.cms"}, {6, "a.ecu"}, {13, "a.kfg"}};
+    for (const auto& [number, file] : saves) test(number, "whole" + file);
+    pc.dos.break_checking = true;
+    before_dos_function(0x3C, [&](sim::Call&) {
+        pc.console.press_ctrl_break();
+        return false;
+    });
+    for (const auto& [number, file] : saves) {
+        drive.write(file, "old");
+        EXPECT_THAT(test(number, file), ExitsWith(2));
+        EXPECT_EQ(drive.read(file), drive.read("whole" + file));
+        EXPECT_FALSE(drive.has("nvwork"));
+    }
+}
+
+TEST_F(Cfgimg, WithoutMemoryNeitherImageNorBoardChanges) {
+    EXPECT_THAT(test(6, "a.ecu"), Passes());
+    const std::string image = drive.read("a.ecu");
+    const auto slots = eisa.slots;
+    before_dos_function(0x48, [](sim::Call& call) {
+        constexpr uint16_t library_paragraphs = 0x2000;
+        if (call.bx >= library_paragraphs) return false;
+        call.set_carry(true);
+        return true;
+    });
+    for (const int number : {6, 1}) EXPECT_THAT(test(number, "a.ecu"), Fails(number, 15));
+    EXPECT_THAT(test(24, "a.dms"), Fails(24, 36, "4096 bytes"));
+    EXPECT_EQ(drive.read("a.ecu"), image);
+    EXPECT_EQ(eisa.slots, slots);
 }
 
 TEST_F(Cfgimg, TheSearchForTheDmsAreaEnds) {
@@ -190,6 +228,22 @@ TEST_F(CfgimgEisa, ASaveThatCannotBePackedKeepsTheOldImage) {
     EXPECT_THAT(test(6, "a.ecu"), Fails(6, 3));
     EXPECT_EQ(drive.read("a.ecu"), "old");
     EXPECT_FALSE(drive.has("nvwork"));
+}
+
+TEST_F(CfgimgEisa, ADamagedWorkFileEndsTheRun) {
+    const std::string rest_of_record(322, '\0');
+    std::string work;
+    before_dos_function(0x3D, [&](sim::Call&) {
+        if (drive.has("nvwork")) drive.write("nvwork", work);
+        return false;
+    });
+    drive.write("a.ecu", "old");
+    pc.dos.break_checking = true;
+    for (const auto& [tail, error] : {std::pair{"\1" + rest_of_record, 22}, {rest_of_record, 25}}) {
+        work = "\2" + rest_of_record + tail;
+        EXPECT_THAT(run("/tests 6,10 /file a.ecu"), AllOf(Fails(6, error), Not(Prints("Test 10"))));
+    }
+    EXPECT_EQ(drive.read("a.ecu"), "old");
 }
 
 TEST_F(CfgimgEisa, TheEthernetAddressGoesBehindTheControllersSignature) {

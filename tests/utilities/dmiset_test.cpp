@@ -32,6 +32,22 @@ TEST_F(Dmiset, NeedsAValidHeaderAndRevision) {
     EXPECT_THAT(run("/tests 1"), FailsWith("0670100D"));
 }
 
+TEST_F(Dmiset, EachProgramHasItsOwnChoiceAmongSeveralHeaders) {
+    const auto with_header_at = [&](uint32_t address, uint8_t length) {
+        const std::vector<uint8_t> header = {'$', 'P', 'n', 'P', 0x10, length};
+        const auto cells = pc.memory.cells().subspan(address, header.size());
+        std::vector<uint8_t> before(cells.begin(), cells.end());
+        std::ranges::copy(header, cells.begin());
+        const std::array exit_codes = {run("/tests 0").exit_code,
+                                       run_program("mhzcheck", "/tests 2").exit_code};
+        std::ranges::copy(before, cells.begin());
+        return exit_codes;
+    };
+    EXPECT_THAT(with_header_at(0xE0000, 0x21), ElementsAre(0, 0));
+    EXPECT_THAT(with_header_at(0xFFF00, 0x21), ElementsAre(0xFF, 0));
+    EXPECT_THAT(with_header_at(0xFFF00, 0), ElementsAre(0, 0));
+}
+
 TEST_F(Dmiset, DumpsTheStructures) {
     bios.structure(3).field(5) = 0x91;
     bios.structure(4).fields = {1, 3, 0xA0, 2,  0x17, 6,  0, 0,   0xFF, 0,    0,
@@ -137,8 +153,9 @@ TEST_F(Dmiset, SetsTheChassisType) {
     press({up, down, up, up, enter});
     pc.console.answers = {"y", "y", "n"};
     EXPECT_THAT(run("/tests 11 /ask"),
-                AllOf(Passes(), Prints("New Chassis Type Byte: 96h RAID Chassis w/ lock\n")));
-    EXPECT_THAT(run("/tests 11 /ask /value 3"), FailsWith("0670B012"));
+                AllOf(Passes(), Prints("16h RAID Chassis\nDoes the chassis have a lock? ")));
+    EXPECT_THAT(run("/tests 11 /ask /value 0x83"),
+                FailsWith("0670B012", "New Chassis Type Byte: 83h Desktop w/ lock\n"));
     EXPECT_EQ(type, 0x96);
     dmi.writes_lost = true;
     EXPECT_THAT(run("/tests 11"), FailsWith("0670B014", "Expected Type: 01h\nReceived Type: 96h"));

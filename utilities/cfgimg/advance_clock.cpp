@@ -3,6 +3,7 @@
 #include "runtime/calendar.h"
 #include "runtime/file.h"
 #include "utilities/cfgimg/tests.h"
+#include "utilities/images/deferred_break.h"
 #include "utilities/images/messages.h"
 
 namespace {
@@ -28,5 +29,6 @@ TestResult advance_clock() {
     const uint32_t later = now + hours * seconds_per_hour;
     print_moment(now);
     print_moment(later);
+    const DeferredBreak until_both_are_set;
     return passed_if(set_date(date_of(later)) && set_time(time_of(later)));
 }

@@ -85,8 +85,6 @@ void make_canonical(Cmos& cmos) {
     cmos[checksum_low] = sum;
 }
 
-bool is_white_space(char character) { return find_character(" \t\r\n\v\f", character); }
-
 // One or two digits. A single digit at the very end is what is left of a file that was cut.
 std::optional<uint32_t> read_field(const File& file) {
     char digits[3] = "";

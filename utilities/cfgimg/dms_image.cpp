@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "common/pnp_bios.h"
+#include "common/version.h"
 #include "utilities/cfgimg/tests.h"
 #include "utilities/images/image_file.h"
 
 namespace {
+
+LIBRARY_VERSION_TEXT const char dmi_library_version[] = "version_number=1.02";
 
 constexpr ImageKind dms_kind = {".DMS", "dms_config_file", "dms_data_file"};
 
@@ -25,9 +28,7 @@ TestResult find_area(DmsArea& area) {
         area.handle = next;
         if (const PnpStatus status = gpnv_get_info(next, area.info))
             return report_test_error(Error::gpnv_info_failed, status);
-        if (verbose)
-            kolmu_print(MSG_PROGRESS, "current handle:%x   GPNVSIZE:%x  \n", area.handle,
-                        area.info.area_size);
+        trace_progress("current handle:%x   GPNVSIZE:%x  \n", area.handle, area.info.area_size);
         if (area.handle == no_more_handles) break;
         if (area.info.area_size == dms_bytes) return test_passed;
     }
@@ -67,7 +68,7 @@ TestResult save_dms_image() {
     ImageFile image(dms_kind);
     if (find_area(area) != test_passed || read_area(area, contents) != test_passed || !image.name_for_save())
         return test_failed;
-    if (verbose) kolmu_print(MSG_PROGRESS, "Writing to file....\n");
+    trace_progress("Writing to file....\n");
     return image.write(contents.start(), dms_bytes);
 }
 

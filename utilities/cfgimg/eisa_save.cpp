@@ -7,6 +7,7 @@
 #include "utilities/cfgimg/ecu_image.h"
 #include "utilities/cfgimg/tests.h"
 #include "utilities/images/board_bios.h"
+#include "utilities/images/deferred_break.h"
 #include "utilities/images/eisa_resources.h"
 #include "utilities/images/frame.h"
 
@@ -182,6 +183,7 @@ TestResult convert_nv_to_ecu(const ImageFile& image) {
 
 TestResult save_ecu_image() {
     ImageFile image(ecu_kind);
-    if (!image.name_for_save() || read_eisa_slots() != test_passed) return test_failed;
-    return convert_nv_to_ecu(image);
+    if (!image.name_for_save()) return test_failed;
+    const DeferredBreak until_work_file_is_gone;
+    return read_eisa_slots() == test_passed ? convert_nv_to_ecu(image) : test_failed;
 }

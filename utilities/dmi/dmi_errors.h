@@ -1,9 +1,6 @@
 // The errors of dmiset and mhzcheck, which have most of their message table in common.
 #pragma once
 
-#include <algorithm>
-#include <array>
-
 #include "common/errors.h"
 #include "common/pnp_bios.h"
 
@@ -64,14 +61,6 @@ constexpr ErrorMessage dmi_messages[] = {
      "Please specify this parameter in your configuration\n"
      "file or use the '%s' command line switch."},
 };
-
-// A program's whole table: those messages and its own.
-template <size_t count>
-constexpr auto with_dmi_messages(const ErrorMessage (&own)[count]) {
-    std::array<ErrorMessage, std::size(dmi_messages) + count> table = {};
-    std::ranges::copy(own, std::ranges::copy(dmi_messages, table.begin()).out);
-    return table;
-}
 
 // Passes pnp_ok, and reports the error for any other status.
 TestResult dmi_status_message(PnpStatus status);

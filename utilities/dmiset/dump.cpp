@@ -93,9 +93,7 @@ void print_processor(const DmiStructure& cpu) {
         manufacturer = 0x07,
         id = 0x08,
         version = 0x10,
-        voltage = 0x11
-    };
-    enum SpeedField {
+        voltage = 0x11,
         external_clock = 0x12,
         max_speed = 0x14,
         current_speed = 0x16,

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "common/parameters.h"
 #include "utilities/dmi/board_dmi.h"
 #include "utilities/dmiset/event_texts.h"

@@ -1,8 +1,10 @@
 #include "utilities/dmiset/messages.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr auto error_message_table = with_dmi_messages({
+constexpr ErrorMessage own_messages[] = {
     {Error::string_not_written,
      "Write string verification failed.\nExpected String: %s\nReceived String: %s"},
     {Error::chassis_type_not_written,
@@ -14,7 +16,9 @@ constexpr auto error_message_table = with_dmi_messages({
      "System Event Log access method %02Xh not supported.\nOnly access method 04h (via GPNV) is supported."},
     {Error::logged_event, logged_event_format},
     {Error::damaged_event_log, "The System Event Log is damaged: its records lead to no end mark."},
-});
+};
+
+constexpr auto error_message_table = join_messages(dmi_messages, own_messages);
 
 }  // namespace
 

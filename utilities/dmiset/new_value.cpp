@@ -18,13 +18,6 @@ enum Character : uint8_t {
 };
 enum ScanCode : uint8_t { scan_up = 0x48, scan_left = 0x4B, scan_right = 0x4D, scan_down = 0x50 };
 
-bool operator_says_yes(const char* question) {
-    char answer[2];
-    kolmu_print(MSG_PROMPT, question);
-    kolmu_read_input(answer, 1, "YNyn");
-    return to_upper(answer[0]) == 'Y';
-}
-
 bool confirm_write() { return operator_says_yes("CONFIRM WRITE (Y/N)? "); }
 
 // The identifier must name one file in the station's folder; DOS would cut a longer one to another board's.
@@ -143,7 +136,7 @@ std::optional<uint8_t> get_new_chassis_type(uint8_t current) {
 
     const uint16_t type = value & ~chassis_has_lock;
     if (type < 1 || type > last_chassis_type) return {};
-    if (verbose || asking) show_chassis_type("New", value);
+    if (asking ? from_switch : verbose) show_chassis_type("New", value);
     if (asking && !confirm_write()) return {};
     return value;
 }

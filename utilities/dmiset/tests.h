@@ -7,8 +7,9 @@ TestResult dump_dmi_structures();
 
 // editors.cpp
 struct DmiStringEntry {
-    uint8_t type;
-    uint8_t field;
+    uint8_t test;
+    uint8_t type;      // of the structure
+    uint8_t field;     // that holds the string's number
     uint16_t maximum;  // a value must be shorter than this less one
     const char* key;
     const char* label;

@@ -57,7 +57,7 @@ BiosText BiosId::identification() const { return first_characters(id_start(), id
 
 BiosText BiosId::answer_up_to_space() const {
     size_t length = 0;
-    while (answer.text[length] != '\0' && !find_character(" \t\n\v\f\r", answer.text[length])) ++length;
+    while (answer.text[length] != '\0' && !is_white_space(answer.text[length])) ++length;
     return first_characters(answer.text, length);
 }
 

@@ -1,8 +1,10 @@
 #include "utilities/images/image_file.h"
 
+#include "common/operator.h"
 #include "common/parameters.h"
 #include "runtime/text.h"
 #include "utilities/images/bios_id.h"
+#include "utilities/images/deferred_break.h"
 #include "utilities/images/file_menu.h"
 #include "utilities/images/frame.h"
 #include "utilities/images/generated_name.h"
@@ -10,13 +12,6 @@
 namespace {
 
 constexpr size_t longest_name = 80;
-
-bool operator_wants_image() {
-    kolmu_print(MSG_PROMPT, "Do you want to save this image? (Y/N)");
-    char answer[2];
-    kolmu_read_input(answer, 1, "YyNn");
-    return to_upper(answer[0]) == 'Y';
-}
 
 bool ends_with(const char* text, const char* ending) {
     return strlen(text) >= strlen(ending) && same_text(text + strlen(text) - strlen(ending), ending);
@@ -50,7 +45,7 @@ void ImageFile::ask_file_name() {
 
 bool ImageFile::name_for_save() {
     if (!take_switch_or_parameter()) {
-        if (!operator_wants_image()) end_run(test_passed);
+        if (!operator_says_yes("Do you want to save this image? (Y/N)")) end_run(test_passed);
         ask_file_name();
         kolmu_write_string(selfsense_file, kind_.key, file_name_of(name_));
     } else if (same_text_ignoring_case(name_, "gen")) {
@@ -62,6 +57,7 @@ bool ImageFile::name_for_save() {
 }
 
 TestResult ImageFile::write(std::span<const ImagePiece> pieces) const {
+    const DeferredBreak deferred_break;
     File file = File::create(name_);
     if (!file.is_open()) return report_test_error(Error::file_not_found, name_);
     bool written = true;

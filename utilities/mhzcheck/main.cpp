@@ -69,7 +69,7 @@ TestResult step_cpu_speeds() {
     size_t count = 0;
     for (; count < std::size(speeds) && read_speed(ShortText("CPU_SPEED_%02d", count), speeds[count]);
          ++count) {
-        if (verbose) kolmu_print(MSG_PROGRESS, "CPU speed %d found.\n", speeds[count]);
+        trace_progress("CPU speed %d found.\n", speeds[count]);
     }
     // After a restore that failed, the value to go back to is still the one found first.
     if (!restore_pending && !read_mux(saved_value)) return test_failed;

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr auto error_message_table = with_dmi_messages({
+constexpr ErrorMessage own_messages[] = {
     {Error::string_not_written, "String verification failed.\n  Expected: %s\n  Received: %s"},
     {Error::chassis_type_not_written,
      "Chassis type verification failed.\n  Expected: 0x%02lX\n  Received: 0x%02lX"},
@@ -20,7 +20,9 @@ constexpr auto error_message_table = with_dmi_messages({
     {Error::wrong_speed, "I2CMUX register contents EXPECTED: %lu  RECEIVED: %lu"},
     {Error::speed_not_restored,
      "Error while attempting to restore Mux contents.\nMux restore value: %lu   Actual Mux value: %lu."},
-});
+};
+
+constexpr auto error_message_table = join_messages(dmi_messages, own_messages);
 
 LIBRARY_VERSION_TEXT const char dmi_library_version[] = "version_number=1.01";
 
