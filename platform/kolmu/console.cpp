@@ -11,31 +11,17 @@ constexpr char end_of_input = 0x1A;
 
 uint16_t status;
 
-// What the cursor's line shows. A progress line stays visible behind its carriage return until blanks wipe
-// it.
-bool past_first_column;
-bool pass_has_text;
-bool line_has_text;
-
-void track_line(char character) {
-    if (character == '\r' || character == '\n') {
-        if (past_first_column) line_has_text = pass_has_text;
-        if (character == '\n') line_has_text = false;
-        past_first_column = pass_has_text = false;
-    } else {
-        past_first_column = true;
-        if (character != ' ') pass_has_text = true;
-    }
-}
+// Also behind a progress line's carriage return: in a redirected output that starts no line.
+bool line_begun;
 
 void put_tracked(void* writer, char character) {
-    track_line(character);
+    line_begun = character != '\n';
     static_cast<TextWriter*>(writer)->put(character);
 }
 
 void print_own_line(const char* prefix, const char* format, va_list arguments) {
     TextWriter writer(File::standard_output());
-    if (past_first_column || line_has_text) writer.put('\n');
+    if (line_begun) writer.put('\n');
     writer.put(prefix);
     format_to_sink(writer.sink(), format, arguments);
     put_tracked(&writer, '\n');
@@ -55,7 +41,7 @@ bool read_line(std::span<char> line) {
     }
     line[length] = '\0';
     if (!input.is_device()) File::standard_output().print("%s\n", line.data());
-    track_line('\n');
+    line_begun = false;
     return true;
 }
 
