@@ -6,14 +6,12 @@
 #include "platform/kolmu/package.h"
 #include "platform/kolmu/syntax.h"
 #include "runtime/dos.h"
+#include "runtime/file_replacement.h"
 #include "runtime/text.h"
 
 namespace {
 
 using Kind = ParsedLine::Kind;
-
-constexpr char new_file[] = "kolmu.new";
-constexpr char old_file[] = "kolmu.old";
 
 uint16_t own_instance;
 uint16_t written_instance;
@@ -66,30 +64,16 @@ bool copy_with_record(File source, const char* path, TextWriter& out, const char
     return !reader.failed();
 }
 
-// The old file steps aside first, so that there is a whole copy on the disk at every moment.
-bool replace_with_new_file(const char* path) {
-    delete_file(old_file);
-    const bool had_file = rename_file(path, old_file);
-    if (!rename_file(new_file, path)) {
-        if (had_file) rename_file(old_file, path);
-        return false;
-    }
-    if (had_file) delete_file(old_file);
-    return true;
-}
-
 bool rewrite_file(const char* path, const char* key, const char* record) {
-    File source = File::open(path, File::Access::read_write);
-    if (!source.is_open() && dos_error != dos_file_not_found) return abort_run("cannot write %s", path);
-    File target = File::create(new_file);
-    TextWriter writer(target);
+    FileReplacement replacement(path);
+    File source = File::open(path);
+    if (!source.is_open() && dos_error != dos_file_not_found) return abort_run("cannot open %s", path);
+    TextWriter writer(replacement.file());
     const bool copied = copy_with_record(source, path, writer, key, record);
-    const bool flushed = writer.flush();
-    const bool closed = target.close();
     source.close();
-    if (copied && flushed && closed && replace_with_new_file(path)) return true;
-    delete_file(new_file);
-    return copied && abort_run("cannot write %s: the disk is full or write-protected", path);
+    if (!copied) return false;
+    return (writer.flush() && replacement.commit()) ||
+           abort_run("cannot write %s: the disk is full or write-protected", path);
 }
 
 }  // namespace

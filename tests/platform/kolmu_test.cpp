@@ -65,7 +65,7 @@ TEST_F(Kolmu, AFullDiskLeavesTheOldRecordsWhole) {
     pc.dos.files.free_bytes = 30;
     EXPECT_THAT(run(), AllOf(Prints("cannot write selfsens.cfg"), ExitsWith(0xFF)));
     EXPECT_EQ(drive.read("selfsens.cfg"), old_records);
-    EXPECT_FALSE(drive.has("kolmu.new"));
+    EXPECT_FALSE(drive.has("replace.new"));
 }
 
 TEST_F(Kolmu, WaitsEndWithInterruptsOffAndNoHookOutlivesTheProgram) {

@@ -103,12 +103,14 @@ TEST_F(Cfgimg, ARefusingBiosIsReportedAndTheOldImageKept) {
     EXPECT_THAT(test(8, "a.udd"), Fails(8, 10, "Drive=47"));
 }
 
-TEST_F(Cfgimg, AFullDiskLeavesNoPartOfAnImage) {
+TEST_F(Cfgimg, AFullDiskLeavesTheOldImageAndNoPartOfTheNew) {
     pc.dos.files.free_bytes = 10;
     for (const auto& [number, file] :
          {std::pair{3, "a.cms"}, {6, "a.ecu"}, {8, "a.udd"}, {13, "a.kfg"}, {24, "a.dms"}}) {
+        drive.write(file, "old");
         EXPECT_THAT(test(number, file), Fails(number, 4));
-        EXPECT_FALSE(drive.has(file) || drive.has("nvwork")) << file;
+        EXPECT_EQ(drive.read(file), "old");
+        EXPECT_FALSE(drive.has("replace.new") || drive.has("nvwork")) << file;
     }
 }
 

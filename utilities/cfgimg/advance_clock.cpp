@@ -1,9 +1,9 @@
 // Moving the DOS clock forward.
 
 #include "runtime/calendar.h"
+#include "runtime/deferred_break.h"
 #include "runtime/file.h"
 #include "utilities/cfgimg/tests.h"
-#include "utilities/images/deferred_break.h"
 #include "utilities/images/messages.h"
 
 namespace {

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "runtime/deferred_break.h"
 #include "runtime/text.h"
 #include "utilities/cfgimg/ecu_image.h"
 #include "utilities/cfgimg/tests.h"
 #include "utilities/images/board_bios.h"
-#include "utilities/images/deferred_break.h"
 #include "utilities/images/eisa_resources.h"
 #include "utilities/images/frame.h"
 

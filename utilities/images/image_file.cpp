@@ -2,9 +2,10 @@
 
 #include "common/operator.h"
 #include "common/parameters.h"
+#include "runtime/deferred_break.h"
+#include "runtime/file_replacement.h"
 #include "runtime/text.h"
 #include "utilities/images/bios_id.h"
-#include "utilities/images/deferred_break.h"
 #include "utilities/images/file_menu.h"
 #include "utilities/images/frame.h"
 #include "utilities/images/generated_name.h"
@@ -58,13 +59,12 @@ bool ImageFile::name_for_save() {
 
 TestResult ImageFile::write(std::span<const ImagePiece> pieces) const {
     const DeferredBreak deferred_break;
-    File file = File::create(name_);
+    FileReplacement replacement(name_);
+    const File& file = replacement.file();
     if (!file.is_open()) return report_test_error(Error::file_not_found, name_);
     bool written = true;
     for (const ImagePiece& piece : pieces) written = written && file.write(piece.start, piece.bytes);
-    if (file.close() && written) return test_passed;
-    delete_file(name_);  // a restore could take the beginning of an image for a whole one
-    return report_test_error(Error::write_failed, name_);
+    return written && replacement.commit() ? test_passed : report_test_error(Error::write_failed, name_);
 }
 
 bool ImageFile::take_given_name() {

@@ -29,7 +29,7 @@ public:
     // not want the image the run ends.
     bool name_for_save();
 
-    // Replaces the file, so call it only with the whole image in hand.
+    // Replaces the file; a write that fails leaves the old one.
     TestResult write(std::span<const ImagePiece> pieces) const;
     TestResult write(FarPtr data, uint16_t bytes) const { return write({{{data, bytes}}}); }
 

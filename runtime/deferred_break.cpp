@@ -1,4 +1,4 @@
-#include "utilities/images/deferred_break.h"
+#include "runtime/deferred_break.h"
 
 #include "runtime/dos.h"
 #include "runtime/program.h"
