@@ -8,10 +8,13 @@ SOURCES = $(shell find runtime common modules utilities platform sim tests -name
 
 .PHONY: all packages run test bench format clean
 
+# The packages must be there before the build begins. Ninja still builds in parallel.
+.NOTPARALLEL:
+
 all: build/build.ninja
 	@ninja -C build
 
-build/build.ninja: | packages
+build/build.ninja:
 	@cmake -S . -B build -G Ninja
 
 packages:
