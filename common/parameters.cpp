@@ -25,11 +25,6 @@ uint16_t param_int_or(const char* key, uint16_t fallback, Radix radix) {
     return kolmu_param_int(key, value, radix) ? value : fallback;
 }
 
-uint32_t param_long_or(const char* key, uint32_t fallback, Radix radix) {
-    uint32_t value;
-    return kolmu_param_long(key, value, radix) ? value : fallback;
-}
-
 char param_initial(const char* key) {
     char text[79];
     return kolmu_param_string(key, text) ? to_upper(text[0]) : '\0';

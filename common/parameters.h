@@ -16,7 +16,6 @@ bool get_switch_or_param(const char* key, const char* switch_name, uint16_t& val
 
 // A parameter's value, or `fallback` when it is missing.
 uint16_t param_int_or(const char* key, uint16_t fallback, Radix radix = Radix::hex);
-uint32_t param_long_or(const char* key, uint32_t fallback, Radix radix = Radix::hex);
 
 // The parameter's first character in upper case; 0 when it is missing or empty.
 char param_initial(const char* key);

@@ -21,7 +21,6 @@ constexpr uint32_t pci_identity(uint16_t vendor_id, uint16_t device_id) {
 constexpr uint16_t pci_vendor_id_register = 0x00;
 constexpr uint16_t pci_device_id_register = 0x02;
 constexpr uint16_t pci_command_register = 0x04;
-constexpr uint16_t pci_status_register = 0x06;
 constexpr uint16_t pci_revision_register = 0x08;
 constexpr uint16_t pci_base_address_register = 0x10;
 constexpr uint16_t pci_interrupt_line_register = 0x3C;

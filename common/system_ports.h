@@ -14,12 +14,10 @@ constexpr uint16_t pit_control_port = 0x43;
 
 constexpr uint16_t system_control_port = 0x61;
 constexpr uint8_t control_timer2_gate = 0x01;
-constexpr uint8_t control_speaker = 0x02;
 constexpr uint8_t control_parity_check_off = 0x04;
 constexpr uint8_t control_channel_check_off = 0x08;
 constexpr uint8_t control_refresh_toggle = 0x10;
 constexpr uint8_t control_timer2_output = 0x20;
-constexpr uint8_t control_channel_check = 0x40;
 constexpr uint8_t control_parity_error = 0x80;
 
 constexpr uint16_t post_code_port = 0x80;

@@ -76,12 +76,6 @@ int32_t File::seek(int32_t distance, Origin origin) const {
     return call_dos(registers) ? registers.dx << 16 | registers.ax : -1;
 }
 
-int32_t File::size() const {
-    const int32_t position = seek(0, Origin::current);
-    const int32_t length = seek(0, Origin::end);
-    return seek(position) < 0 ? -1 : length;
-}
-
 bool File::close() {
     if (!is_open()) return false;
     Registers registers(dos_close);

@@ -40,9 +40,8 @@ public:
     // Formatted text with DOS line ends.
     bool print(const char* format, ...) const;
 
-    // The new position, and the file's length; -1 on an error.
+    // The new position; -1 on an error.
     int32_t seek(int32_t distance, Origin origin = Origin::start) const;
-    int32_t size() const;
 
     bool close();
 

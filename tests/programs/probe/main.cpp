@@ -37,11 +37,12 @@ TestResult record_and_drop() {
 
 TestResult show_parameters() {
     uint16_t number = 99;
+    uint32_t long_number = 0;
     char text[12] = "none";
     get_switch_or_param("number", "/number", number);
     kolmu_param_string("text", text);
-    kolmu_print(MSG_PROGRESS, "%u %lX <%s> v%u\n", number, param_long_or("long", 0), text,
-                kolmu_get_verbose());
+    kolmu_param_long("long", long_number);
+    kolmu_print(MSG_PROGRESS, "%u %lX <%s> v%u\n", number, long_number, text, kolmu_get_verbose());
     return test_passed;
 }
 
