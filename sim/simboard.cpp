@@ -12,6 +12,7 @@ constexpr int simulation_failed = 125;
 
 int run(const std::filesystem::path& drive, const std::filesystem::path& program,
         const std::string& arguments) {
+    if (!is_directory(drive)) throw std::runtime_error(drive.string() + " is not a folder");
     sim::Pc pc(drive);
     sim::fit_healthy_board(pc, program.stem());
     pc.dos.files.lend("KOLMU.EXE", program.parent_path() / "kolmu.exe");
