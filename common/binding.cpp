@@ -11,7 +11,6 @@ extern "C" char stack_limit[];
 namespace {
 
 constexpr uint8_t ctrl_break_vector = 0x23;
-constexpr uint8_t ctrl_break_exit_code = 2;
 
 // The library removes the four context words and leaves its status in the place of the fifth.
 constexpr size_t status_word = 4;
@@ -22,13 +21,19 @@ Cleanup module_cleanup;
 bool ending;
 FarPtr far_arguments[66];
 
-ENTRY_STACK uint8_t ending_stack[3072];
-
-// Neither a second Ctrl-Break nor a failing service may start the clean-up over.
+// Neither a second Ctrl-Break nor a failing service may start the clean-up over. The vector is written
+// directly, as a DOS call here could take that second Ctrl-Break.
 void begin_ending() {
     ending = true;
-    set_vector(ctrl_break_vector, end_of_interrupt());
+    write_vector(ctrl_break_vector, end_of_interrupt());
     enable_interrupts();
+}
+
+// DOS ended the run (a critical error answered Abort): the module's hardware is put back all the same.
+void end_by_dos() {
+    if (ending) return;
+    begin_ending();
+    module_cleanup(kolmu_status);
 }
 
 [[noreturn]] FarPtr kolmu_abort(FarPtr) {
@@ -67,6 +72,7 @@ void kolmu_register(Cleanup cleanup) {
     FarPtr* next = far_arguments;
     for (const char* argument : program_arguments()) *next++ = to_far(argument);
     module_cleanup = cleanup;
+    at_dos_termination(end_by_dos);
     set_vector(ctrl_break_vector, far_entry<on_ctrl_break, ending_stack>());
     dispatch(ServiceCall(Service::registration).pointer(far_entry<kolmu_abort, ending_stack>()));
 }

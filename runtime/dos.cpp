@@ -1,8 +1,12 @@
 #include "runtime/dos.h"
 
+#include "runtime/ports.h"
+
 namespace {
 
 constexpr uint8_t dos_interrupt = 0x21;
+
+VectorHook* latest_hook;  // each hooked one leads to the one hooked before it
 
 }  // namespace
 
@@ -37,15 +41,36 @@ void set_vector(uint8_t number, FarPtr handler) {
     call_dos(registers);
 }
 
+void write_vector(uint8_t number, FarPtr handler) {
+    const InterruptsOff interrupts_off;
+    far_write_dword({0, static_cast<uint16_t>(number * sizeof(FarPtr))}, handler.packed());
+}
+
+// The record comes before the change: an end of the program in the middle of the DOS call then puts back
+// what is there anyway.
 void VectorHook::hook(uint8_t number, FarPtr handler) {
-    if (!hooked_) previous_ = get_vector(number);
-    number_ = number;
-    hooked_ = true;
-    set_vector(number, handler);
+    if (!hooked_) {
+        previous_ = get_vector(number);
+        number_ = number;
+        older_ = latest_hook;
+        latest_hook = this;
+        hooked_ = true;
+    }
+    set_vector(number_, handler);
 }
 
 void VectorHook::unhook() {
     if (!hooked_) return;
-    set_vector(number_, previous_);
+    write_vector(number_, previous_);
     hooked_ = false;
+    for (VectorHook** link = &latest_hook; *link != nullptr; link = &(*link)->older_) {
+        if (*link == this) {
+            *link = older_;
+            break;
+        }
+    }
+}
+
+void put_back_vectors() {
+    while (latest_hook != nullptr) latest_hook->unhook();
 }

@@ -1,5 +1,7 @@
 #include "runtime/program.h"
 
+#include <stddef.h>
+
 #include "runtime/dos.h"
 #include "runtime/text.h"
 
@@ -18,8 +20,17 @@ char command_tail[command_tail_size];
 const char* arguments[1 + command_tail_size / 2];
 size_t argument_count;
 
+constexpr uint8_t ctrl_break_vector = 0x23;
+
 void (*exit_handlers[8])();
 size_t exit_handler_count;
+void (*dos_termination_handler)();
+
+FarPtr parent_terminate_address;
+bool exiting;
+uint8_t exit_status;
+
+ENTRY_STACK uint8_t late_break_stack[256];
 
 FarPtr first_variable() { return {far_read_word({prefix_segment, psp_environment}), 0}; }
 
@@ -62,11 +73,53 @@ void split_command_tail() {
     }
 }
 
+// A handler stays on the list until it has finished, so that an end which cuts it short runs it again.
+void run_exit_handlers() {
+    while (exit_handler_count > 0) {
+        exit_handlers[exit_handler_count - 1]();
+        --exit_handler_count;
+    }
+    put_back_vectors();
+}
+
+// DOS goes here at every end of the program, also at one that passes exit_program by.
+FarPtr on_termination(FarPtr) {
+    if (!exiting) {
+        exiting = true;
+        if (dos_termination_handler != nullptr) dos_termination_handler();
+    }
+    run_exit_handlers();
+    return parent_terminate_address;
+}
+
+void watch_termination() {
+    const FarPtr slot(prefix_segment, psp_terminate_address);
+    parent_terminate_address = far_read_pointer(slot);
+    far_write_dword(slot, far_entry<on_termination, ending_stack>().packed());
+}
+
+[[noreturn]] FarPtr on_ctrl_break(FarPtr) { exit_program(ctrl_break_exit_code); }
+
+// While exiting, Ctrl-Break only changes the exit code. DOS then starts the interrupted function over; when
+// that is the termination itself, it takes the new code along.
+FarPtr on_late_ctrl_break(FarPtr entry_frame) {
+    exit_status = ctrl_break_exit_code;
+    const FarPtr eax = entry_frame + offsetof(EntryFrame, eax);
+    if ((far_read_word(eax) & 0xFF00) == dos_terminate) far_write_byte(eax, ctrl_break_exit_code);
+    return end_of_interrupt();
+}
+
 }  // namespace
 
+ENTRY_STACK uint8_t ending_stack[3072];
+
+// The terminate address and Ctrl-Break are taken over before anything else, so that every hook that follows
+// is put back at whatever end the program meets.
 extern "C" [[noreturn]] void run_program(uint16_t prefix) {
     clear_variables();
     prefix_segment = prefix;
+    watch_termination();
+    write_vector(ctrl_break_vector, far_entry<on_ctrl_break, ending_stack>());
     read_program_path();
     split_command_tail();
     exit_program(main());
@@ -98,9 +151,14 @@ void at_exit(void (*handler)()) {
     if (exit_handler_count < std::size(exit_handlers)) exit_handlers[exit_handler_count++] = handler;
 }
 
+void at_dos_termination(void (*handler)()) { dos_termination_handler = handler; }
+
 void exit_program(uint8_t exit_code) {
-    while (exit_handler_count > 0) exit_handlers[--exit_handler_count]();
-    Registers registers(dos_terminate | exit_code);
+    exiting = true;
+    exit_status = exit_code;
+    write_vector(ctrl_break_vector, far_entry<on_late_ctrl_break, late_break_stack>());
+    run_exit_handlers();
+    Registers registers(dos_terminate | exit_status);
     call_dos(registers);
     __builtin_unreachable();
 }
