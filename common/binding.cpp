@@ -29,10 +29,12 @@ void begin_ending() {
     enable_interrupts();
 }
 
-// DOS ended the run (a critical error answered Abort): the module's hardware is put back all the same.
+// DOS ended the run (a critical error answered Abort): the module's hardware is put back all the same. Not
+// while the library is being loaded: as on a loader failure there is nothing to clean up, and binding now
+// would ask DOS for the memory that it has just freed.
 void end_by_dos() {
-    if (ending) return;
-    begin_ending();
+    if (ending || !kolmu_entry) return;
+    ending = true;
     module_cleanup(kolmu_status);
 }
 

@@ -1,6 +1,7 @@
 // Writing a file so that a whole copy of it, the old or the new, is on the disk at every moment.
 #pragma once
 
+#include "runtime/critical_error.h"
 #include "runtime/file.h"
 
 class FileReplacement {
@@ -18,6 +19,7 @@ public:
 private:
     bool name_beside(std::span<char> path, const char* name) const;
 
+    const CriticalErrorsFail critical_errors_fail_;  // DOS must not end the run half way
     const char* path_;
     char new_path_[path_size] = "";
     File file_;

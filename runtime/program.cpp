@@ -82,13 +82,17 @@ void run_exit_handlers() {
     put_back_vectors();
 }
 
-// DOS goes here at every end of the program, also at one that passes exit_program by.
+// DOS goes here at every end of the program, also at one that passes exit_program by. It has given Ctrl-Break
+// back to the parent by now, whose handler must not end the parent while we finish.
 FarPtr on_termination(FarPtr) {
+    const FarPtr parent_break = far_read_pointer({0, ctrl_break_vector * sizeof(FarPtr)});
+    write_vector(ctrl_break_vector, end_of_interrupt());
     if (!exiting) {
         exiting = true;
         if (dos_termination_handler != nullptr) dos_termination_handler();
     }
     run_exit_handlers();
+    write_vector(ctrl_break_vector, parent_break);
     return parent_terminate_address;
 }
 
