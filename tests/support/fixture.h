@@ -42,6 +42,17 @@ protected:
     RunResult break_at_every_print(
         const std::string& arguments, const std::function<void()>& check = [] {});
 
+    // One whole run, which it returns, counting the DOS calls that go to the disk; then one more run for each
+    // of them, where that call finds the drive not ready and the operator answers Abort. No file on drive C:
+    // may be lost or left over. `check` looks at the board after each run.
+    RunResult abort_at_every_disk_call(
+        const std::string& arguments, const std::function<void()>& check = [] {});
+
+    // With BREAK=ON: one whole run, which it returns; then one more with Ctrl-Break pressed at its first DOS
+    // call, and one for each DOS call of its exit path (from its last print on). Each ends with exit code 2.
+    RunResult break_at_start_and_exit(
+        const std::string& arguments, const std::function<void()>& check = [] {});
+
     // Replaces the program's package; or uses the one that ships, with further lines behind it.
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }
     void sample_package(const std::string& further_lines = "");

@@ -1,0 +1,66 @@
+// However DOS ends a run, the machine is left as found: a critical error answered Abort at any disk call,
+// or Ctrl-Break at the first DOS call or on the way out.
+
+#include "tests/support/fixture.h"
+
+namespace {
+
+struct Run {
+    std::string program;
+    std::string arguments;
+};
+
+void PrintTo(const Run& run, std::ostream* out) { *out << run.program << " " << run.arguments; }
+
+// Each hooks a vector, changes the hardware or writes a file that outlasts the run.
+const Run runs[] = {
+    {"hsccheck", "/tests 14"},   {"bpcheck", "/tests 1,2"},  {"fpcheck", "/tests 16"},
+    {"fpccheck", "/tests 5"},    {"raidchk", "/tests 1,6"},  {"ledcheck", "/tests 5"},
+    {"lptcheck", "/tests 5,9"},  {"memcheck", "/tests 1,2"}, {"mccheck", "/tests 4,5"},
+    {"ecccheck", "/tests 1,2"},  {"cfgimg", "/tests 2,3"},   {"escdimg", "/tests 1"},
+    {"dmiset", "/tests 1,15"},   {"dskchk", "/tests 1"},     {"pbccheck", "/tests 1,7"},
+    {"psccheck", "/tests 1,8"},  {"smbmon", "/tests 3,10"},  {"asicmon", "/tests 2,3"},
+    {"iopcheck", "/tests 8,15"},
+};
+
+class RunEndings : public ProgramTest, public testing::WithParamInterface<Run> {
+protected:
+    RunEndings() : ProgramTest(GetParam().program) { sample_package(); }
+};
+
+TEST_P(RunEndings, AbortAtAnyDiskCallLeavesTheMachineAsFound) {
+    abort_at_every_disk_call(GetParam().arguments);
+}
+
+TEST_P(RunEndings, CtrlBreakAtTheStartOrOnTheWayOutExitsWithTwo) {
+    break_at_start_and_exit(GetParam().arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RunEndings, testing::ValuesIn(runs),
+                         [](const testing::TestParamInfo<Run>& info) { return info.param.program; });
+
+}  // namespace
+
+class CriticalError : public ProgramTest {
+protected:
+    CriticalError() : ProgramTest("probe") {}
+};
+
+TEST_F(CriticalError, RetryGoesOnAndFailReachesTheProgram) {
+    pc.dos.critical_error_answer = sim::Dos::CriticalErrorAnswer::retry;
+    pc.dos.drive_not_ready = true;
+    EXPECT_THAT(run("/tests 2"),
+                AllOf(Passes(), Prints("Not ready reading drive C\nAbort, Retry, Fail?R\n")));
+
+    pc.dos.critical_error_answer = sim::Dos::CriticalErrorAnswer::fail;
+    pc.dos.drive_not_ready = true;
+    EXPECT_THAT(run("/tests 2"), Prints("Abort, Retry, Fail?F\nError loading library"));
+}
+
+// Records are written whole or not at all: the write fails without asking, so Abort cannot cut it.
+TEST_F(CriticalError, AWriteProtectedDiskFailsARecordWithoutAsking) {
+    pc.dos.files.write_protected = true;
+    EXPECT_THAT(run("/tests 0"), Not(Prints("Abort, Retry, Fail?")));
+    EXPECT_FALSE(drive.has("selfsens.cfg"));
+    EXPECT_FALSE(drive.has("replace.new"));
+}
