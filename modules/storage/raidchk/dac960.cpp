@@ -89,7 +89,10 @@ void acknowledge_stale_status() {
     if (status_ready()) acknowledge_status();
 }
 
+// The line may be shared with another device, and a request may be spurious: only the doorbell says that
+// the controller has posted a status. Any other interrupt goes on to the line's previous handler.
 FarPtr on_interrupt(FarPtr) {
+    if (!status_ready()) return irq_hook.previous();
     write(system_doorbell, sdb_status_ready);
     acknowledge_irq(dac_irq);
     dac_irq_done = true;
@@ -136,9 +139,14 @@ void write_parameters(const DacCommand& command) {
     if (command.buffer) write_number(mailbox_buffer, command.buffer.linear(), 4);
 }
 
-// A stale status goes before the interrupt comes on, or it would pass for this command's completion.
+// A stale status goes before the interrupt comes on, or it would pass for this command's completion. A
+// doorbell that stays set would let any interrupt on the line pass for one, so it fails like a busy mailbox.
 bool dac_send_command(const DacCommand& command) {
     acknowledge_stale_status();
+    if (status_ready()) {
+        report(failure::mailbox_busy, sdb_status_ready, dac_io_base + system_doorbell);
+        return false;
+    }
     if (mailbox_busy()) {
         report(failure::mailbox_busy, ldb_new_command, dac_io_base + local_doorbell);
         return false;
