@@ -261,6 +261,18 @@ TEST_F(RaidchkOnASharedLine, FailsADoorbellThatDoesNotTellTheTruth) {
     EXPECT_THAT(run("/tests 1"), FailsWith("0620107a", "stuck LDB bits 1 at d041"));
 }
 
+// Each step asks many addresses; a controller that has stopped answering is not asked again in that step.
+TEST_F(Raidchk, WaitsForADeadControllerOnceAStep) {
+    package(controller_keys + std::string("BLINK_CHANNEL = 1\n"));
+    controller.unanswered_opcodes = {0x04};
+    const sim::Time start = pc.clock.now();
+    const RunResult result = run("/tests 0,24,1");
+    EXPECT_THAT(result, AllOf(FailsWith("06200051"), Prints("Test 0: FAILED\n"), FailsWith("06218051"),
+                              FailsWith("06218078"), Prints("Test 1: PASSED\n")));
+    EXPECT_LT(pc.clock.now() - start, 2 * 160 * sim::second);
+    EXPECT_EQ(drive.record("DAC_Number_of_Devices"), std::nullopt);
+}
+
 TEST_F(Raidchk, FailsADiagnosticOrItsModeSwitch) {
     package(controller_keys + std::string("DAC_Cache_Ram_Size = 4\n"));
     controller.failing_diagnostics = {{0x00, 0}, {0x31, 1}};
