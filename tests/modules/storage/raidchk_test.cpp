@@ -229,6 +229,14 @@ protected:
     }
 };
 
+// Each address asked costs a pause; two of them show the asking of a device and of none.
+TEST_F(RaidchkOnASharedLine, SensesWhatAQuietLineShows) {
+    controller.channels = 1;
+    controller.targets = 2;
+    EXPECT_THAT(sweep("/tests 0", [&] { EXPECT_EQ(drive.record("DAC_Number_of_Devices"), "0x1"); }),
+                Passes());
+}
+
 TEST_F(RaidchkOnASharedLine, GivesTheVerdictOfAQuietLine) {
     sample_package();
     self_sense();
