@@ -281,6 +281,41 @@ TEST_F(Raidchk, WaitsForADeadControllerOnceAStep) {
     EXPECT_EQ(drive.record("DAC_Number_of_Devices"), std::nullopt);
 }
 
+// The controller stops answering at one command of the run, at each in turn. No test waits for more than
+// that command and, in diagnostic mode, the leave command after it.
+TEST_F(Raidchk, NoTestWaitsTwiceForAControllerThatDies) {
+    controller.channels = 1;
+    controller.targets = 3;
+    disk_package(0, 0, 127, "BLINK_CHANNEL = 1\n");
+    const std::string arguments = "/tests 0,3,5,14,23,24";
+    const uint16_t doorbell = Dac960::io_base + 0x40;
+    int commands = 0;
+    pc.ports.on_write = [&](uint16_t port, uint32_t value) { commands += port == doorbell && value == 1; };
+    EXPECT_THAT(run(arguments), AllOf(Prints("Test 23: PASSED"), FailsWith("06218078")));
+
+    allow_change("RAID");
+    pc.time_limit = 3600 * sim::second;
+    std::vector<sim::Time> ends;
+    pc.console.on_output = [&](std::string_view text) {
+        if (text.starts_with("Test ")) ends.push_back(pc.clock.now());
+    };
+    for (int dying = 1; dying <= commands; ++dying) {
+        SCOPED_TRACE(format("the controller dies at command %d of %d", dying, commands));
+        controller.unanswered_opcodes.clear();
+        pc.ports.on_write = [&, left = dying](uint16_t port, uint32_t value) mutable {
+            if (port == doorbell && value == 1 && --left == 0)
+                controller.unanswered_opcodes = {0x04, 0x05, 0x07, 0x1C, 0x20, 0x31, 0x32};
+        };
+        ends = {pc.clock.now()};
+        EXPECT_THAT(run(arguments), Prints("Test 24: FAILED"));
+        ASSERT_EQ(ends.size(), 7u);
+        for (size_t test = 1; test < ends.size(); ++test)
+            EXPECT_LT(ends[test] - ends[test - 1], 320 * sim::second);
+    }
+    pc.ports.on_write = nullptr;
+    pc.console.on_output = nullptr;
+}
+
 TEST_F(Raidchk, FailsADiagnosticOrItsModeSwitch) {
     package(controller_keys + std::string("DAC_Cache_Ram_Size = 4\n"));
     controller.failing_diagnostics = {{0x00, 0}, {0x31, 1}};
