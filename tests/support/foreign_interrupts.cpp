@@ -3,7 +3,8 @@
 #include "tests/support/fixture.h"
 
 std::string verdict_of(const RunResult& result) {
-    static const std::regex verdict_line(R"(Test \d+: (PASSED|FAILED)|Standard Error Code = \w+)");
+    static const std::regex verdict_line(
+        R"(Test \d+: \w+|test \d+ reported an error|Standard Error Code = \w+)");
     std::string verdict = sim::format("exit code %d\n", result.exit_code);
     for (std::sregex_iterator line(result.output.begin(), result.output.end(), verdict_line), end;
          line != end; ++line)
