@@ -316,6 +316,7 @@ TEST_F(Memcheck, ChecksWhatItRestoresAgainstWhatWasSaved) {
     } cases[] = {
         {17, second_save + 16 * kib, 10 * sim::millisecond, "00411010", 2 * mib + 32 * kib},
         {3, workspace + 0x9F800, 100 * sim::millisecond, "00403010", 0},
+        {15, pc.xms.pool_start + 16 * kib, 500 * sim::millisecond, "0040F010", 2 * mib + 64 * kib},
     };
     for (const auto& c : cases) {
         sim::FaultyDram& dram = page_at(c.weak_cell);
