@@ -27,6 +27,8 @@ size_t exit_handler_count;
 void (*dos_termination_handler)();
 
 FarPtr parent_terminate_address;
+void* back_to_termination[5];  // for __builtin_longjmp
+bool terminated;
 bool exiting;
 uint8_t exit_status;
 
@@ -87,9 +89,13 @@ void run_exit_handlers() {
 FarPtr on_termination(FarPtr) {
     const FarPtr parent_break = far_read_pointer({0, ctrl_break_vector * sizeof(FarPtr)});
     write_vector(ctrl_break_vector, end_of_interrupt());
-    if (!exiting) {
-        exiting = true;
-        if (dos_termination_handler != nullptr) dos_termination_handler();
+    terminated = true;
+    // A clean-up that ends with exit_program comes back here.
+    if (__builtin_setjmp(back_to_termination) == 0) {
+        if (!exiting) {
+            exiting = true;
+            if (dos_termination_handler != nullptr) dos_termination_handler();
+        }
     }
     run_exit_handlers();
     write_vector(ctrl_break_vector, parent_break);
@@ -157,7 +163,11 @@ void at_exit(void (*handler)()) {
 
 void at_dos_termination(void (*handler)()) { dos_termination_handler = handler; }
 
+bool ended_by_dos() { return terminated; }
+
 void exit_program(uint8_t exit_code) {
+    // The process is gone, and termination now would end the parent.
+    if (terminated) __builtin_longjmp(back_to_termination, 1);
     exiting = true;
     exit_status = exit_code;
     write_vector(ctrl_break_vector, far_entry<on_late_ctrl_break, late_break_stack>());

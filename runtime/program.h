@@ -32,6 +32,10 @@ void at_exit(void (*handler)());
 // program's memory by then but not yet given it to anyone, so the handler must not allocate any.
 void at_dos_termination(void (*handler)());
 
+// True once DOS has ended the program and freed its memory: the program's own memory routines then neither
+// allocate nor free, and exit_program goes on to the parent without calling DOS.
+bool ended_by_dos();
+
 // Ctrl-Break ends the program with this code, from start-up on, also while it is exiting.
 constexpr uint8_t ctrl_break_exit_code = 2;
 

@@ -8,24 +8,52 @@ namespace {
 struct Run {
     std::string program;
     std::string arguments;
+    std::string meant_to_stay = "";  // a change to the machine that every run makes
 };
 
 void PrintTo(const Run& run, std::ostream* out) { *out << run.program << " " << run.arguments; }
 
 // Each hooks a vector, changes the hardware or writes a file that outlasts the run.
 const Run runs[] = {
-    {"hsccheck", "/tests 14"},   {"bpcheck", "/tests 1,2"},  {"fpcheck", "/tests 16"},
-    {"fpccheck", "/tests 5"},    {"raidchk", "/tests 1,6"},  {"ledcheck", "/tests 5"},
-    {"lptcheck", "/tests 5,9"},  {"memcheck", "/tests 1,2"}, {"mccheck", "/tests 4,5"},
-    {"ecccheck", "/tests 1,2"},  {"cfgimg", "/tests 2,3"},   {"escdimg", "/tests 1"},
-    {"dmiset", "/tests 1,15"},   {"dskchk", "/tests 1"},     {"pbccheck", "/tests 1,7"},
-    {"psccheck", "/tests 1,8"},  {"smbmon", "/tests 3,10"},  {"asicmon", "/tests 2,3"},
+    {"hsccheck", "/tests 14"},
+    {"bpcheck", "/tests 1,2"},
+    {"fpcheck", "/tests 16"},
+    {"fpccheck", "/tests 5"},
+    {"raidchk", "/tests 1,6"},
+    {"ledcheck", "/tests 5"},
+    {"lptcheck", "/tests 5,9"},
+    {"memcheck", "/tests 1,2"},
+    {"mccheck", "/tests 4,5"},
+    {"ecccheck", "/tests 1,2"},
+    {"cfgimg", "/tests 2,3"},
+    {"escdimg", "/tests 1"},
+    {"dmiset", "/tests 1,15"},
+    {"dskchk", "/tests 1"},
+    {"pbccheck", "/tests 1,7"},
+    {"psccheck", "/tests 1,8"},
+    {"smbmon", "/tests 3,10"},
+    {"asicmon", "/tests 2,3"},
     {"iopcheck", "/tests 8,15"},
+    {"tvcheck", "/tests 1"},
+    {"hbcheck", "/tests 1,5"},
+    {"hbcheck2", "/tests 1"},
+    {"brgcheck", "/tests 1"},
+    {"brgregs", "/tests 1"},
+    {"dramchk", "/tests 1"},
+    {"aic78chk", "/tests 3,6"},
+    {"aic62chk", "/tests 1-6"},
+    {"siocheck", "/tests 1,2"},
+    {"lcdcheck", "/tests 1"},
+    {"mhzcheck", "/tests 1"},
+    {"mpcheck", "/tests 1,5", "vector 60h"},
 };
 
 class RunEndings : public ProgramTest, public testing::WithParamInterface<Run> {
 protected:
-    RunEndings() : ProgramTest(GetParam().program) { sample_package(); }
+    RunEndings() : ProgramTest(GetParam().program) {
+        sample_package();
+        if (!GetParam().meant_to_stay.empty()) allow_change(GetParam().meant_to_stay);
+    }
 };
 
 TEST_P(RunEndings, AbortAtAnyDiskCallLeavesTheMachineAsFound) {
