@@ -12,10 +12,6 @@
 
 namespace sim {
 
-// Which calls of interrupt 21h reach the disk, and which of those write to it.
-bool goes_to_disk(const Call& call);
-bool writes_to_disk(const Call& call);
-
 class Dos : public Device {
 public:
     // The list of lists; the NUL device's header at its offset 22h starts the chain of drivers.
@@ -36,6 +32,9 @@ public:
     enum class CriticalErrorAnswer : uint8_t { retry = 1, abort = 2, fail = 3 };
     CriticalErrorAnswer critical_error_answer = CriticalErrorAnswer::abort;
     bool drive_not_ready = false;
+    // Standard output goes to a file on drive C: (as with "> LOG.TXT"), so every print reaches the disk. The
+    // console still shows what was printed.
+    bool output_to_disk = false;
 
     // See every call of interrupt 21h as it comes in, and every one of them that goes to the disk.
     std::function<void(const Call&)> on_call;
@@ -63,6 +62,8 @@ private:
     void check_stack_guard(uint32_t guard);
     void terminate(Call& call);
     bool take_ctrl_break(Call& call);
+    bool goes_to_disk(const Call& call) const;
+    bool writes_to_disk(const Call& call) const;
     bool take_critical_error(Call& call);
     void answer_critical_error(Call& call);
 

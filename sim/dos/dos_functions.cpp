@@ -7,14 +7,14 @@ namespace {
 
 constexpr uint64_t hundredths_per_day = 24 * 60 * 60 * 100;
 constexpr uint8_t break_checking_function = 0x33;
-constexpr uint16_t standard_error = 2;
+constexpr uint16_t standard_output = 1, standard_error = 2;
 constexpr uint16_t sector_bytes = 512, sectors_per_cluster = 8, clusters = 65000;
 
 bool is_console(uint16_t handle) { return handle < FileSystem::first_handle; }
 
 }  // namespace
 
-bool goes_to_disk(const Call& call) {
+bool Dos::goes_to_disk(const Call& call) const {
     switch (call.ah) {
         case 0x3C:
         case 0x3D:
@@ -28,13 +28,13 @@ bool goes_to_disk(const Call& call) {
         case 0x6C: return true;
         case 0x3E:
         case 0x3F:
-        case 0x40: return !is_console(call.bx);
+        case 0x40: return !is_console(call.bx) || (output_to_disk && call.bx == standard_output);
         case 0x4B: return call.al == 0x03;  // an overlay is read from the disk
         default: return false;
     }
 }
 
-bool writes_to_disk(const Call& call) {
+bool Dos::writes_to_disk(const Call& call) const {
     switch (call.ah) {
         case 0x3C:
         case 0x40:

@@ -40,6 +40,7 @@ void expect_no_file_lost_or_left(const Files& found, const Files& after_whole_ru
 RunResult ProgramTest::abort_at_every_disk_call(const std::string& arguments,
                                                 const std::function<void()>& check) {
     const Files found = files_on(drive);
+    pc.dos.output_to_disk = true;
     int disk_calls = 0;
     pc.dos.on_file_call = [&](const sim::Call&) { ++disk_calls; };
     const RunResult whole = run(arguments);
@@ -56,6 +57,7 @@ RunResult ProgramTest::abort_at_every_disk_call(const std::string& arguments,
         expect_no_file_lost_or_left(found, after_whole_run, files_on(drive));
     }
     pc.dos.on_file_call = nullptr;
+    pc.dos.output_to_disk = false;
     put_back(drive, after_whole_run);
     return whole;
 }

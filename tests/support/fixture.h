@@ -45,8 +45,9 @@ protected:
     RunResult break_at_every_print(
         const std::string& arguments, const std::function<void()>& check = [] {});
 
-    // One whole run, which it returns, counting the DOS calls that go to the disk; then one more run for each
-    // of them, where that call finds the drive not ready and the operator answers Abort. No file on drive C:
+    // One whole run, which it returns, counting the DOS calls that go to the disk (prints too, as standard
+    // output goes to a log file); then one more run for each of them, where that call finds the drive not
+    // ready and the operator answers Abort. No file on drive C:
     // may be lost or left over. `check` looks at the board after each run.
     RunResult abort_at_every_disk_call(
         const std::string& arguments, const std::function<void()>& check = [] {});
