@@ -67,15 +67,20 @@ RunResult ProgramTest::break_at_start_and_exit(const std::string& arguments,
     const Files found = files_on(drive);
     pc.dos.break_checking = true;
     int calls = 0;
+    int calls_at_first_print = 0;
     int calls_at_last_print = 0;
     pc.dos.on_call = [&](const sim::Call&) { ++calls; };
-    pc.console.on_output = [&](std::string_view) { calls_at_last_print = calls; };
+    pc.console.on_output = [&](std::string_view) {
+        if (calls_at_first_print == 0) calls_at_first_print = calls;
+        calls_at_last_print = calls;
+    };
     const RunResult whole = run(arguments);
     pc.console.on_output = nullptr;
     const Files after_whole_run = files_on(drive);
 
-    std::vector<int> chosen_calls = {1};
-    for (int call = std::max(2, calls_at_last_print); call <= calls; ++call) chosen_calls.push_back(call);
+    std::set<int> chosen_calls;
+    for (int call = 1; call <= calls_at_first_print; ++call) chosen_calls.insert(call);
+    for (int call = std::max(1, calls_at_last_print); call <= calls; ++call) chosen_calls.insert(call);
     for (const int chosen : chosen_calls) {
         SCOPED_TRACE(sim::format("Ctrl-Break at DOS call %d of %d", chosen, calls));
         put_back(drive, found);

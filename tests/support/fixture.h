@@ -52,8 +52,9 @@ protected:
     RunResult abort_at_every_disk_call(
         const std::string& arguments, const std::function<void()>& check = [] {});
 
-    // With BREAK=ON: one whole run, which it returns; then one more with Ctrl-Break pressed at its first DOS
-    // call, and one for each DOS call of its exit path (from its last print on). Each ends with exit code 2.
+    // With BREAK=ON: one whole run, which it returns; then one more for each DOS call of its start (up to its
+    // first print) and of its exit path (from its last print on), with Ctrl-Break pressed at that call. Each
+    // ends with exit code 2.
     RunResult break_at_start_and_exit(
         const std::string& arguments, const std::function<void()>& check = [] {});
 
