@@ -24,6 +24,7 @@ constexpr uint8_t ctrl_break_vector = 0x23;
 
 void (*exit_handlers[8])();
 size_t exit_handler_count;
+bool exit_handler_running;
 void (*dos_termination_handler)();
 
 FarPtr parent_terminate_address;
@@ -78,7 +79,9 @@ void split_command_tail() {
 // A handler stays on the list until it has finished, so that an end which cuts it short runs it again.
 void run_exit_handlers() {
     while (exit_handler_count > 0) {
+        exit_handler_running = true;
         exit_handlers[exit_handler_count - 1]();
+        exit_handler_running = false;
         --exit_handler_count;
     }
     put_back_vectors();
@@ -166,10 +169,16 @@ void at_dos_termination(void (*handler)()) { dos_termination_handler = handler; 
 bool ended_by_dos() { return terminated; }
 
 void exit_program(uint8_t exit_code) {
+    // A handler that exits has done what it could; it is not run again.
+    if (exit_handler_running) {
+        exit_handler_running = false;
+        --exit_handler_count;
+    }
     // The process is gone, and termination now would end the parent.
     if (terminated) __builtin_longjmp(back_to_termination, 1);
+    // An exit under way keeps its code, unless that was a pass.
+    if (!exiting || exit_status == 0) exit_status = exit_code;
     exiting = true;
-    exit_status = exit_code;
     write_vector(ctrl_break_vector, far_entry<on_late_ctrl_break, late_break_stack>());
     run_exit_handlers();
     Registers registers(dos_terminate | exit_status);
