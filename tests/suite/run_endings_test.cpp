@@ -15,7 +15,7 @@ void PrintTo(const Run& run, std::ostream* out) { *out << run.program << " " << 
 
 // Each hooks a vector, changes the hardware or writes a file that outlasts the run.
 const Run runs[] = {
-    {"hsccheck", "/tests 14"},
+    {"hsccheck", "/tests 13,14"},
     {"bpcheck", "/tests 1,2"},
     {"fpcheck", "/tests 16"},
     {"fpccheck", "/tests 5"},
@@ -50,9 +50,11 @@ const Run runs[] = {
 
 class RunEndings : public ProgramTest, public testing::WithParamInterface<Run> {
 protected:
+    // Self-sense first, as a technician does, so that the tests find their records.
     RunEndings() : ProgramTest(GetParam().program) {
         sample_package();
         if (!GetParam().meant_to_stay.empty()) allow_change(GetParam().meant_to_stay);
+        run("/tests 0");
     }
 };
 
