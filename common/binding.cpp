@@ -62,6 +62,7 @@ ServiceCall::ServiceCall(Service service) {
 uint32_t dispatch(CallFrame& call) {
     if (!kolmu_entry) kolmu_entry = bind_library();
     const uint32_t result = far_call(kolmu_entry, call);
+    keep_termination_first();
     kolmu_status = call.words[status_word];
     if (kolmu_status != 0 && !ending) {
         Registers registers;

@@ -28,6 +28,8 @@ bool exit_handler_running;
 void (*dos_termination_handler)();
 
 FarPtr parent_terminate_address;
+FarPtr next_terminate_address;  // the parent's, or a hook that was made after ours
+bool termination_done;
 void* back_to_termination[5];  // for __builtin_longjmp
 bool terminated;
 bool exiting;
@@ -90,6 +92,7 @@ void run_exit_handlers() {
 // DOS goes here at every end of the program, also at one that passes exit_program by. It has given Ctrl-Break
 // back to the parent by now, whose handler must not end the parent while we finish.
 FarPtr on_termination(FarPtr) {
+    if (termination_done) return parent_terminate_address;  // back from a hook made after ours
     const FarPtr parent_break = far_read_pointer({0, ctrl_break_vector * sizeof(FarPtr)});
     write_vector(ctrl_break_vector, end_of_interrupt());
     terminated = true;
@@ -102,13 +105,16 @@ FarPtr on_termination(FarPtr) {
     }
     run_exit_handlers();
     write_vector(ctrl_break_vector, parent_break);
-    return parent_terminate_address;
+    termination_done = true;
+    return next_terminate_address;
 }
 
+FarPtr termination_slot() { return {prefix_segment, psp_terminate_address}; }
+
 void watch_termination() {
-    const FarPtr slot(prefix_segment, psp_terminate_address);
-    parent_terminate_address = far_read_pointer(slot);
-    far_write_dword(slot, far_entry<on_termination, ending_stack>().packed());
+    parent_terminate_address = far_read_pointer(termination_slot());
+    next_terminate_address = parent_terminate_address;
+    far_write_dword(termination_slot(), far_entry<on_termination, ending_stack>().packed());
 }
 
 [[noreturn]] FarPtr on_ctrl_break(FarPtr) { exit_program(ctrl_break_exit_code); }
@@ -167,6 +173,14 @@ void at_exit(void (*handler)()) {
 void at_dos_termination(void (*handler)()) { dos_termination_handler = handler; }
 
 bool ended_by_dos() { return terminated; }
+
+void keep_termination_first() {
+    const FarPtr ours = far_entry<on_termination, ending_stack>();
+    const FarPtr current = far_read_pointer(termination_slot());
+    if (current.packed() == ours.packed()) return;
+    next_terminate_address = current;
+    far_write_dword(termination_slot(), ours.packed());
+}
 
 void exit_program(uint8_t exit_code) {
     // A handler that exits has done what it could; it is not run again.

@@ -32,6 +32,10 @@ void at_exit(void (*handler)());
 // program's memory by then but not yet given it to anyone, so the handler must not allocate any.
 void at_dos_termination(void (*handler)());
 
+// Foreign code in the program's memory (a library) may hook the terminate address too. This puts ours back
+// on top and goes on to that hook afterwards, so that the clean-up runs while such code still works.
+void keep_termination_first();
+
 // True once DOS has ended the program and freed its memory: the program's own memory routines then neither
 // allocate nor free, and exit_program goes on to the parent without calling DOS.
 bool ended_by_dos();

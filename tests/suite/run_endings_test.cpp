@@ -87,6 +87,12 @@ TEST_F(CriticalError, RetryGoesOnAndFailReachesTheProgram) {
     EXPECT_THAT(run("/tests 2"), Prints("Abort, Retry, Fail?F\nError loading library"));
 }
 
+TEST_F(CriticalError, AbortStillLetsTheCleanUpWaitOnTheLibrarysTimer) {
+    pc.dos.files.write_protected = true;
+    EXPECT_THAT(run("/tests 11"), AllOf(Prints("Write protect error writing drive C\nAbort, Retry, Fail?A\n"),
+                                        Prints("cleanup(0)\n")));
+}
+
 // Records are written whole or not at all: the write fails without asking, so Abort cannot cut it.
 TEST_F(CriticalError, AWriteProtectedDiskFailsARecordWithoutAsking) {
     pc.dos.files.write_protected = true;
