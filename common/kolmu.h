@@ -12,6 +12,9 @@
 using Cleanup = void (*)(uint16_t status);
 void kolmu_register(Cleanup cleanup);
 
+// Ends the run as an abort by the library does: the module's `cleanup`, then the exit.
+[[noreturn]] void kolmu_end_run(uint8_t exit_code);
+
 uint8_t kolmu_next_test();
 void kolmu_report_result(TestResult result, uint8_t test);
 void kolmu_report_error(uint8_t test);

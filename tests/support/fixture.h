@@ -37,6 +37,9 @@ protected:
     RunResult run(const std::string& arguments = "") { return run_program(program_, arguments); }
     RunResult run_program(const std::string& program, const std::string& arguments);
 
+    // The same, and fails the test unless every file of drive C: is left as it was (refused_settings.cpp).
+    RunResult run_leaving_drive(const std::string& arguments);
+
     // One whole run, which it returns; then one more for each of that run's prints, with Ctrl-Break pressed
     // there. `check` looks at the board after each of those.
     RunResult break_at_every_print(

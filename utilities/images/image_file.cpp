@@ -29,7 +29,7 @@ bool ImageFile::fail(Error error) const {
 
 bool ImageFile::take_switch_or_parameter() {
     const std::span<char> name(name_, longest_name + 1);
-    return kolmu_switch_string("/file", name) || kolmu_param_string(kind_.key, name);
+    return switch_text("/file", name) || kolmu_param_string(kind_.key, name);
 }
 
 void ImageFile::ask_file_name() {

@@ -1,5 +1,6 @@
 // Tests 10 and 11: the drive's first two sectors, to and from a file.
 
+#include "common/parameters.h"
 #include "modules/storage/dskchk/dos_files.h"
 #include "modules/storage/dskchk/tests.h"
 #include "modules/storage/dskchk/tracks.h"
@@ -31,7 +32,7 @@ void make_full_path(std::span<char> path) {
 
 TestResult find_partition_file(std::span<char> path) {
     char name[path_size];
-    if (!kolmu_switch_string("/file", name)) return report_test_error(Error::file_switch_missing);
+    if (!switch_text("/file", name)) return report_test_error(Error::file_switch_missing);
     make_upper_case(name);
     if (!contains_partition_extension(name)) return report_test_error(Error::file_extension, name);
     if (file_name_of(name) != name) return passed_if(copy_text(path, name));
