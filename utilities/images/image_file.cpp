@@ -96,6 +96,7 @@ bool ImageFile::check_extension() const {
 }
 
 bool ImageFile::locate(Error not_found) {
+    recover_replaced_file(name_);
     if (file_name_of(name_) != name_) return true;
     char path[path_size];
     return search_path(name_, path) ? copy_text(name_, path) : fail(not_found);
@@ -103,6 +104,7 @@ bool ImageFile::locate(Error not_found) {
 
 bool ImageFile::open(Error not_found) {
     trace_name();
+    recover_replaced_file(name_);
     file_ = File::open(name_);
     return file_.is_open() || fail(not_found);
 }
