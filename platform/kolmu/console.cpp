@@ -98,8 +98,3 @@ void read_answer(FarPtr answer, uint16_t maximum, const char* allowed) {
     }
     abort_run("the operator's input has ended");
 }
-
-void check_for_ctrl_break() {
-    Registers registers(dos_check_input);
-    call_dos(registers);
-}

@@ -1,6 +1,7 @@
 // Standard output and standard input.
 #pragma once
 
+#include "runtime/deferred_break.h"  // check_for_ctrl_break, for the waits
 #include "runtime/far.h"
 
 void print_for_module(FarPtr format, FarPtr arguments);
@@ -16,6 +17,3 @@ uint16_t take_status();
 
 // Reads lines until one is acceptable. The end of the input aborts the run.
 void read_answer(FarPtr answer, uint16_t maximum, const char* allowed);
-
-// DOS notices Ctrl-Break only inside its console functions; this calls one.
-void check_for_ctrl_break();

@@ -5,6 +5,7 @@
 #include "modules/management/bmc/eeprom.h"
 #include "modules/management/controller/bytes.h"
 #include "modules/management/fpccheck/messages.h"
+#include "runtime/deferred_break.h"
 
 bool fpc_led_pending;
 
@@ -26,6 +27,7 @@ enum Command : uint8_t {
 
 constexpr uint8_t ravlux_bmc_id = 5;
 constexpr uint16_t reset_seconds = 3;
+constexpr uint16_t status_read_pause_ms = 2000;
 
 constexpr uint16_t attempt_pauses_ms[] = {60, 500, 500, 1000, 1000};
 constexpr uint16_t send_pauses_ms[] = {60, 60, 500, 500, 1000, 1000};
@@ -91,7 +93,12 @@ std::optional<uint16_t> fpc_read_rom_checksum() {
 }
 
 std::optional<uint8_t> fpc_read_chassis() {
-    delay_seconds(2);
+    // The controller needs 2 s between status reads. The operator's Ctrl-Break must not wait for them.
+    constexpr int slices = 20;
+    for (int slice = 0; slice < slices; ++slice) {
+        delay_refresh(status_read_pause_ms / slices);
+        check_for_ctrl_break();
+    }
     return read_byte(read_chassis_status);
 }
 
