@@ -2,6 +2,7 @@
 
 #include "runtime/dos.h"
 #include "runtime/file.h"
+#include "runtime/program.h"
 #include "runtime/text.h"
 
 namespace {
@@ -84,10 +85,15 @@ uint16_t take_status() {
 }
 
 void read_answer(FarPtr answer, uint16_t maximum, const char* allowed) {
+    // Other versions of the library leave the buffer as it was on an empty line; this one does so when the
+    // environment says KOLMU_EMPTY_LINE=KEEP, so that modules can be tried against that.
+    char setting[8];
+    const bool keeps_buffer =
+        get_environment("KOLMU_EMPTY_LINE", setting) && same_text_ignoring_case(setting, "KEEP");
     char line[130];
     while (read_line(line)) {
         if (is_acceptable(line, maximum, allowed)) {
-            far_copy_text(answer, to_far(line), maximum + 1);
+            if (line[0] != '\0' || !keeps_buffer) far_copy_text(answer, to_far(line), maximum + 1);
             return;
         }
         if (allowed) {

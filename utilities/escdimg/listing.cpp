@@ -41,7 +41,7 @@ void ask_about_paging() {
     kolmu_print(MSG_DETAIL, "flag to save ESCD text information to a file.\n\n");
     kolmu_print(MSG_PROMPT, "Do you want to be prompted to scroll display output? (Y/N)");
     char answer[3];
-    kolmu_read_input(answer, 2, "YyNn");
+    kolmu_read_answer(answer, "YyNn");
     if (answer[0] != '\0') paging = to_upper(answer[0]) == 'Y';
 }
 

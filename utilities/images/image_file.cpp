@@ -37,7 +37,7 @@ void ImageFile::ask_file_name() {
         kolmu_print(MSG_PROMPT, "\nEnter a file name with extention %s.\n", kind_.extension);
         kolmu_print(MSG_PROMPT, "Please include complete pathname or file may be lost.\n");
         kolmu_print(MSG_PROMPT, "File name: ");
-        kolmu_read_input(name_, longest_name);
+        kolmu_read_answer({name_, longest_name + 1});
         make_upper_case(name_);
         if (ends_with(name_, kind_.extension)) return;
         kolmu_print(MSG_DETAIL, "\nRemember to use %s extension.\n", kind_.extension);
