@@ -7,6 +7,10 @@
 
 namespace {
 
+// Other versions of the library leave the buffer as it was on an empty line; this one does so when the
+// environment says KOLMU_EMPTY_LINE=KEEP, so that modules can be tried against that.
+bool keeps_buffer;
+
 constexpr uint16_t abort_status = 0xFF;
 constexpr char end_of_input = 0x1A;
 
@@ -84,12 +88,12 @@ uint16_t take_status() {
     return taken;
 }
 
-void read_answer(FarPtr answer, uint16_t maximum, const char* allowed) {
-    // Other versions of the library leave the buffer as it was on an empty line; this one does so when the
-    // environment says KOLMU_EMPTY_LINE=KEEP, so that modules can be tried against that.
+void read_console_settings() {
     char setting[8];
-    const bool keeps_buffer =
-        get_environment("KOLMU_EMPTY_LINE", setting) && same_text_ignoring_case(setting, "KEEP");
+    keeps_buffer = get_environment("KOLMU_EMPTY_LINE", setting) && same_text_ignoring_case(setting, "KEEP");
+}
+
+void read_answer(FarPtr answer, uint16_t maximum, const char* allowed) {
     char line[130];
     while (read_line(line)) {
         if (is_acceptable(line, maximum, allowed)) {

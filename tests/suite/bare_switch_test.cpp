@@ -76,10 +76,11 @@ TEST_P(BareSwitch, EndsTheRunNamingTheSwitch) {
     expect_no_track_written();
 }
 
+using NumberSwitch = BareSwitch;
+
 // The same numbers are refused from the switch as from the package.
-TEST_P(BareSwitch, RefusesWhatThePackageRefuses) {
+TEST_P(NumberSwitch, RefusesWhatThePackageRefuses) {
     const ValueSwitch& value_switch = GetParam();
-    if (value_switch.bits == 0) GTEST_SKIP() << "a text";
     const std::vector<std::string> too_big = value_switch.bits == 16
                                                  ? std::vector<std::string>{"65536", "0x10000"}
                                                  : std::vector<std::string>{"0x100000000"};
@@ -94,13 +95,21 @@ TEST_P(BareSwitch, RefusesWhatThePackageRefuses) {
     expect_no_track_written();
 }
 
-INSTANTIATE_TEST_SUITE_P(Suite, BareSwitch, testing::ValuesIn(value_switches()),
-                         [](const testing::TestParamInfo<ValueSwitch>& info) {
-                             std::string name = info.param.program + "_" + info.param.name.substr(1) + "_" +
-                                                info.param.tests;
-                             std::ranges::replace_if(
-                                 name, [](char c) { return !isalnum(c); }, '_');
-                             return name;
-                         });
+std::string case_name(const testing::TestParamInfo<ValueSwitch>& info) {
+    std::string name = info.param.program + "_" + info.param.name.substr(1) + "_" + info.param.tests;
+    std::ranges::replace_if(
+        name, [](char c) { return !isalnum(c); }, '_');
+    return name;
+}
+
+std::vector<ValueSwitch> number_switches() {
+    std::vector<ValueSwitch> numbers;
+    std::ranges::copy_if(value_switches(), std::back_inserter(numbers),
+                         [](const ValueSwitch& value_switch) { return value_switch.bits != 0; });
+    return numbers;
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, BareSwitch, testing::ValuesIn(value_switches()), case_name);
+INSTANTIATE_TEST_SUITE_P(Suite, NumberSwitch, testing::ValuesIn(number_switches()), case_name);
 
 }  // namespace

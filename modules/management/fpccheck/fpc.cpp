@@ -92,13 +92,18 @@ std::optional<uint16_t> fpc_read_rom_checksum() {
     return word_low_first(bmc_reply_data);
 }
 
-std::optional<uint8_t> fpc_read_chassis() {
-    // The controller needs 2 s between status reads. The operator's Ctrl-Break must not wait for them.
-    constexpr int slices = 20;
-    for (int slice = 0; slice < slices; ++slice) {
-        delay_refresh(status_read_pause_ms / slices);
+void fpc_pause(uint32_t milliseconds) {
+    constexpr uint32_t slice_ms = 100;
+    for (uint32_t left = milliseconds; left > 0;) {
+        const uint32_t slice = left < slice_ms ? left : slice_ms;
+        delay_refresh(slice);
         check_for_ctrl_break();
+        left -= slice;
     }
+}
+
+std::optional<uint8_t> fpc_read_chassis() {
+    fpc_pause(status_read_pause_ms);  // the controller needs that long between status reads
     return read_byte(read_chassis_status);
 }
 

@@ -3,7 +3,6 @@
 
 #include "common/kolmu.h"
 #include "runtime/clock.h"
-#include "runtime/deferred_break.h"
 
 // A question, hint or label that the package may reword.
 class OperatorText {
@@ -34,7 +33,7 @@ enum class Sighting : uint8_t { not_seen, seen, read_failed };
 bool operator_retries();
 
 // Prompts, then calls `look` after every pause until it sees the action or fails. The operator has up to
-// three tries. `prompt` is a format that may take `subject`. A Ctrl-Break ends the program at the next poll.
+// three tries. `prompt` is a format that may take `subject`.
 template <typename Look>
 Sighting watch_operator(const char* prompt, const char* subject, uint16_t pause_ms, Look look,
                         void (*pause)(uint32_t) = wait_ms) {
@@ -42,7 +41,6 @@ Sighting watch_operator(const char* prompt, const char* subject, uint16_t pause_
         kolmu_print(MSG_PROMPT, prompt, subject);
         const Deadline deadline(operator_time_out * 1000);
         for (pause(pause_ms); !deadline.passed(); pause(pause_ms)) {
-            check_for_ctrl_break();
             if (const Sighting sighting = look(); sighting != Sighting::not_seen) return sighting;
         }
         if (!operator_retries()) break;
