@@ -88,10 +88,28 @@ uint16_t take_status() {
     return taken;
 }
 
-void read_console_settings() {
-    char setting[8];
-    keeps_buffer = get_environment("KOLMU_EMPTY_LINE", setting) && same_text_ignoring_case(setting, "KEEP");
+namespace {
+
+// The library has no program prefix of its own, so it looks in the environment of the module that runs.
+bool module_environment_has(const char* assignment) {
+    Registers registers(dos_get_psp);
+    call_dos(registers);
+    constexpr uint16_t environment_limit = 0x8000;
+    FarPtr entry(far_read_word({registers.bx, psp_environment}), 0);
+    while (entry.offset < environment_limit && far_read_byte(entry) != 0) {
+        char variable[80];
+        if (far_copy_text(to_far(variable), entry, sizeof variable) &&
+            same_text_ignoring_case(variable, assignment))
+            return true;
+        while (entry.offset < environment_limit && far_read_byte(entry) != 0) entry += 1;
+        entry += 1;
+    }
+    return false;
 }
+
+}  // namespace
+
+void read_console_settings() { keeps_buffer = module_environment_has("KOLMU_EMPTY_LINE=KEEP"); }
 
 void read_answer(FarPtr answer, uint16_t maximum, const char* allowed) {
     char line[130];
