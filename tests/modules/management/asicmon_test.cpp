@@ -1,5 +1,5 @@
 #include "sim/devices/brumal.h"
-#include "tests/support/fixture.h"
+#include "tests/support/refused_settings.h"
 
 namespace {
 
@@ -59,10 +59,10 @@ TEST_F(AsicmonBoards, RefusesAnAddressWhosePortsWouldWrap) {
     for (const std::string address : {"0xFFFA", "0xFFFF"}) {
         const auto refused = AllOf(ExitsWith(0xFF), Not(Prints("PASSED")),
                                    Prints("Parameter ADDRESS = " + address + ", numeric conversion failed"));
-        EXPECT_THAT(run("/tests 2 /ADDRESS " + address), refused);
+        EXPECT_THAT(run_leaving_drive("/tests 2 /ADDRESS " + address), refused);
         sample_package("ADDRESS = " + address);
-        EXPECT_THAT(run("/tests 0"), ExitsWith(0xFF));
-        EXPECT_THAT(run("/tests 2"), refused);
+        EXPECT_THAT(run_leaving_drive("/tests 0"), ExitsWith(0xFF));
+        EXPECT_THAT(run_leaving_drive("/tests 2"), refused);
     }
     EXPECT_THAT(low_ports_written, testing::IsEmpty());
     sample_package("ADDRESS = 0xFFF9");
