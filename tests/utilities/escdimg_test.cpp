@@ -53,16 +53,30 @@ TEST_F(Escdimg, RestoresWhatItSavedAndZeroesBehindAShortImage) {
     const Bytes saved = escd.store;
     EXPECT_THAT(run("/tests 0,1 /file a.kfg"), Passes());
     EXPECT_EQ(drive.record("BIOS_ID"), "CD0L");
+    const std::string image = drive.read("a.kfg");
     escd.configure({});
+    const Bytes empty = escd.store;
     EXPECT_THAT(run("/tests 2 /file a.kfg"), Passes());
-    drive.write("a.kfg", "");
-    EXPECT_THAT(run("/tests 2 /file a.kfg"), FailsWith("00102003"));
-    EXPECT_THAT(run("/tests 2 /file clear"), FailsWith("00102001"));
     EXPECT_EQ(escd.store, saved);
 
-    drive.write("a.kfg", "ab");
+    // A store larger than the ESCD in use, and images that are no whole ESCD.
+    const size_t in_use = saved[0] | saved[1] << 8;
+    std::string flipped = image;
+    flipped[in_use / 2] ^= 0x01;
+    std::string unsigned_escd = image;
+    unsigned_escd[2] = 'a';
+    escd.configure({});
+    for (const std::string& damaged :
+         {std::string(), std::string("ab"), image.substr(0, in_use - 1), flipped, unsigned_escd}) {
+        drive.write("a.kfg", damaged);
+        EXPECT_THAT(run("/tests 2 /file a.kfg"), FailsWith("00102003"));
+        EXPECT_EQ(escd.store, empty);
+    }
+    EXPECT_THAT(run("/tests 2 /file clear"), FailsWith("00102001"));
+
+    drive.write("a.kfg", image.substr(0, in_use));
     EXPECT_THAT(run("/tests 2 /file a.kfg"), Passes());
-    EXPECT_EQ(escd.store, join({{'a', 'b'}, Bytes(saved.size() - 2)}));
+    EXPECT_EQ(escd.store, join({Bytes(saved.begin(), saved.begin() + in_use), Bytes(saved.size() - in_use)}));
 }
 
 TEST_F(Escdimg, SaysWhyTheBiosGaveNoEscd) {
