@@ -170,4 +170,29 @@ TEST_F(Escdimg, ADamagedEscdEndsTheListing) {
     }
 }
 
+// One listing a sweep, side by side. The ESCD is small, but it has every kind of entry.
+class EscdimgDamage : public Escdimg, public testing::WithParamInterface<int> {};
+
+TEST_P(EscdimgDamage, EveryDamagedEscdListsToItsEnd) {
+    const Bytes memory = {0x23, 0x09, 0x80, 0x0C, 0, 16, 0}, interrupt = {0x6B, 0}, dma = {0x01, 0x14},
+                ports = {0x07, 0xF8, 3}, initialisation = {0x00, 0x60, 0, 0xAA};
+    escd.configure({
+        {0, 0x01A0D45C, {join({{0x3F, 1, 7}, memory, interrupt, dma, ports, initialisation})}},
+        {12, 0x0200D45C, {free_form(4, {0, 0x59, 1, 0x0E, 0x57, 0x7E})}},
+    });
+    escd.store.resize(escd.store[0] | escd.store[1] << 8);
+    drive.write("old.kfg", "old");
+    sweep_table({
+        .good = std::string(escd.store.begin(), escd.store.end()),
+        .fit = [&](const std::string& table) { escd.store.assign(table.begin(), table.end()); },
+        .tests = {GetParam()},
+        .answers = {"n"},
+        .errors = {sim::format("0010%d003", GetParam())},
+        .untouched =
+            [&] { return std::string(escd.store.begin(), escd.store.end()) + drive.read("old.kfg"); },
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, EscdimgDamage, testing::Values(3, 4));
+
 }  // namespace
