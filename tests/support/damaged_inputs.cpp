@@ -123,19 +123,22 @@ void ProgramTest::sweep_image(const ImageSweep& sweep, const std::string& argume
     }
 
     Failures failures;
-    std::string found;
+    std::string found, left_alone;
     run_versions(
         versions.size(), {sweep.restore, sweep.save}, arguments,
         [&](size_t version) {
             drive.write(sweep.file, versions[version].bytes);
             sweep.set_found();
             found = sweep.store();
+            if (sweep.untouched) left_alone = sweep.untouched();
         },
         [&](size_t version, const std::string& output) {
             const Damage& damage = versions[version];
             const std::vector<std::string> codes = error_codes(output);
             if (!test_passed(output, sweep.save)) {
                 failures.add(damage.name + ": the save after it failed" + shown(output));
+            } else if (sweep.untouched && sweep.untouched() != left_alone) {
+                failures.add(damage.name + ": what the restore must leave alone changed" + shown(output));
             } else if (test_passed(output, sweep.restore)) {
                 if (sweep.acceptable && !sweep.acceptable(damage.bytes))
                     failures.add(damage.name + ": restored, but it is no image that the store may hold");

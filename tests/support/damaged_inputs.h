@@ -24,6 +24,8 @@ struct ImageSweep {
     std::function<std::string(const std::string& image)> saved_after;
     // Whether a restore may take `image` at all; by default any that a save writes back.
     std::function<bool(const std::string& image)> acceptable;
+    // What no restore may change, whether it takes the image or not.
+    std::function<std::string()> untouched;
 
     // A long image is swept in parts, each of every `parts`-th version.
     size_t part = 0, parts = 1;

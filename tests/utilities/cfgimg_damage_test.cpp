@@ -96,6 +96,11 @@ TEST_F(CfgimgDamage, CmsImages) {
     sweep.store = [&] {
         return std::string(cmos.begin(), cmos.end()) + std::string(banked.begin(), banked.end());
     };
+    // The second bank, the divider and update flag, and the registers that cannot be written.
+    sweep.untouched = [&] {
+        return std::string(banked.begin(), banked.end()) + char(cmos[0x0A] & 0xF0) + char(cmos[0x0C]) +
+               char(cmos[0x0D]);
+    };
     sweep.saved_after = [&](const std::string& image) {
         std::istringstream fields(image.substr(0, image.find('\x1A')));
         std::array<unsigned, 64> values{};
