@@ -28,11 +28,10 @@ protected:
     void sweep_raw(int save, const std::string& file, Bytes& store, std::vector<int> errors,
                    uint8_t* banked = nullptr, size_t part = 0, size_t parts = 1) {
         std::iota(store.begin(), store.end(), save);
-        const Bytes saved = store;
         ImageSweep sweep = {save, save + 1, file};
         sweep.part = part, sweep.parts = parts;
         for (const int error : errors) sweep.refusals.push_back(code(save + 1, error));
-        sweep.set_found = [&, saved] {
+        sweep.set_found = [&] {
             std::ranges::fill(store, 0xEE);
             if (banked) *banked = 0xEE;
         };
@@ -72,7 +71,6 @@ TEST_F(CfgimgDamage, EcuImages) {
         }
         return state;
     };
-    eisa.slots = saved;
     EXPECT_THAT(run("/tests 6 /file a.ecu"), Passes());
     sweep_image(sweep, "/file a.ecu");
 }
