@@ -89,7 +89,7 @@ TEST_F(CriticalError, RetryGoesOnAndFailReachesTheProgram) {
 
 TEST_F(CriticalError, AbortStillLetsTheCleanUpWaitOnTheLibrarysTimer) {
     pc.dos.files.write_protected = true;
-    EXPECT_THAT(run("/tests 11"), AllOf(Prints("Write protect error writing drive C\nAbort, Retry, Fail?A\n"),
+    EXPECT_THAT(run("/tests 12"), AllOf(Prints("Write protect error writing drive C\nAbort, Retry, Fail?A\n"),
                                         Prints("cleanup(0)\n")));
 }
 

@@ -111,6 +111,16 @@ TestResult make_file_then_wait_in_cleanup() {
     return passed_if(File::create("probe.tmp").close());
 }
 
+// A buffer with a default kept by the raw service, and one read to start empty.
+TestResult read_answers() {
+    char kept[4] = "Y";
+    kolmu_read_input(kept, 2);
+    char emptied[4] = "Y";
+    kolmu_read_answer(emptied);
+    kolmu_print(MSG_PROGRESS, "<%s> <%s>\n", kept, emptied);
+    return test_passed;
+}
+
 TestResult copy_package() { return passed_if(run_command("copy probe.pkg copy.pkg >nul")); }
 
 constexpr Test tests[] = {
@@ -125,7 +135,8 @@ constexpr Test tests[] = {
     {8, check_list},
     {9, show_key},
     {10, copy_package},
-    {11, make_file_then_wait_in_cleanup},
+    {11, read_answers},
+    {12, make_file_then_wait_in_cleanup},
 };
 
 }  // namespace
