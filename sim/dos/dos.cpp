@@ -274,6 +274,11 @@ void Dos::answer_critical_error(Call& call) {
 void Dos::record_state(MachineState& state) const {
     state["free DOS memory"] = Arena(arena).largest_free();
     state["DOS break checking"] = break_checking;
+    // A program that took the interpreter's prefix for its own would hook what outlives it.
+    const uint32_t saved_vectors = root_psp_ * 16 + psp_saved_vectors;
+    state["interpreter's terminate address"] = memory_.read32(saved_vectors);
+    state["interpreter's Ctrl-Break vector"] = memory_.read32(saved_vectors + 4);
+    state["interpreter's critical-error vector"] = memory_.read32(saved_vectors + 8);
 }
 
 }  // namespace sim
