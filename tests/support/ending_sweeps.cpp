@@ -37,8 +37,8 @@ void put_back(const Drive& drive, sim::Dos& dos, const Leftovers& leftovers) {
 // behind and loses none of the files that a whole run keeps. A variable holds its old value or its new one.
 void expect_nothing_lost_or_left(const Leftovers& found, const Leftovers& whole_run, const Leftovers& left) {
     for (const auto& [name, contents] : left.files) {
-        // A stale copy that the next replacement of a file deletes first, when deleting it failed.
-        if (name == "REPLACE.OLD") continue;
+        // The old copy of a replaced file, when deleting it failed: the next replacement deletes it first.
+        if (name.ends_with('~')) continue;
         EXPECT_TRUE(found.files.contains(name) || whole_run.files.contains(name))
             << "C:\\" << name << " is left over";
     }
