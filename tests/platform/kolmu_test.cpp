@@ -74,6 +74,19 @@ TEST_F(Kolmu, WaitsEndWithInterruptsOffAndNoHookOutlivesTheProgram) {
     EXPECT_THAT(run("/tests 6"), ExitsWith(7));
 }
 
+// Until registration has cleared them, its variables hold whatever the memory held.
+TEST_F(Kolmu, ServesACallBeforeRegistrationFromAClearState) {
+    pc.dos.break_on = true;
+    bool pressed = false;
+    pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
+        if (call.ax == 0x3560 && !std::exchange(pressed, true)) pc.console.press_ctrl_break();
+        return false;
+    });
+    const RunResult result = run("/tests 1");
+    EXPECT_EQ(result.output, "^C\nStopped by Ctrl-Break\ncleanup(0)\n");
+    EXPECT_EQ(result.exit_code, 2);
+}
+
 TEST_F(Kolmu, WorksUnderDosbox) {
     package("number = 5\r\ntests = 1,0,1");
     drive.write("answers.txt", "y\r\ny\r\n");
