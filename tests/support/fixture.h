@@ -6,6 +6,8 @@
 #include "sim/boards/pc.h"
 #include "tests/support/drive.h"
 
+class LibraryTap;
+
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
@@ -42,6 +44,19 @@ protected:
     RunResult break_at_every_print(
         const std::string& arguments, const std::function<void()>& check = [] {});
 
+    // With the library checking its caller's stack against the limit word of each call, as a foreign library
+    // may: the whole run, which it returns, then Ctrl-Break at every print, then a status that aborts the run
+    // at every library call. No call may be refused.
+    RunResult sweep_stack_checks(const std::string& arguments);
+
+    // What a caller may have done to the timer tick before it waits.
+    enum class TickChange { interrupts_off, irq0_masked, timer_faster };
+
+    // Runs once as it is, then again with the change made before every delay and time-out of the library
+    // (IRQ 0 masked: from the start). That run must end in time with the same verdict, and each wait must
+    // leave the change as it found it.
+    void sweep_tick_change(const std::string& arguments, TickChange change);
+
     // Replaces the program's package; or uses the one that ships, with further lines behind it.
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }
     void sample_package(const std::string& further_lines = "");
@@ -53,6 +68,9 @@ protected:
     sim::Pc pc{drive.folder()};
 
 private:
+    LibraryTap& library_tap();
+
     std::string program_;
+    std::shared_ptr<LibraryTap> tap_;
     std::vector<std::string> allowed_changes_;
 };
