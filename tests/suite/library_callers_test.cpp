@@ -59,10 +59,18 @@ TEST_P(LibraryCaller, WaitsEndInTimeWhateverTheCallerDidToTheTick) {
     }
 }
 
-TEST_P(LibraryCaller, ALibraryThatChecksItsStackRefusesNoCall) {
-    sweep_stack_checks(GetParam().waiting_tests);
-}
-
 INSTANTIATE_TEST_SUITE_P(Suite, LibraryCaller, testing::ValuesIn(waiters), testing::PrintToStringParamName());
+
+// Programs whose self-sense is short enough to be broken at every print and aborted at every call; its calls
+// come from every depth of the frame, and its clean-up from the ending paths.
+class StackCheckingLibrary : public ProgramTest, public testing::WithParamInterface<std::string> {
+protected:
+    StackCheckingLibrary() : ProgramTest(GetParam()) { sample_package(); }
+};
+
+TEST_P(StackCheckingLibrary, RefusesNoCallOnAnyPath) { sweep_stack_checks("/tests 0"); }
+
+INSTANTIATE_TEST_SUITE_P(Suite, StackCheckingLibrary,
+                         testing::Values("asicmon", "cfgimg", "dskchk", "ecccheck", "fpcheck", "hbcheck"));
 
 }  // namespace
