@@ -50,7 +50,7 @@ protected:
 
 TEST_P(LibraryCaller, WaitsEndInTimeWhateverTheCallerDidToTheTick) {
     const Waits waits = GetParam().waits;
-    std::vector<TickChange> changes = {TickChange::irq0_masked};
+    std::vector<TickChange> changes = {TickChange::irq0_masked, TickChange::interrupts_off_after_calls};
     if (waits != Waits::own) changes.push_back(TickChange::interrupts_off);
     if (waits == Waits::library) changes.push_back(TickChange::timer_faster);
     for (const TickChange change : changes) {

@@ -52,12 +52,13 @@ protected:
     // at every library call. No call may be refused.
     RunResult sweep_stack_checks(const std::string& arguments);
 
-    // What a caller may have done to the timer tick before it waits.
-    enum class TickChange { interrupts_off, irq0_masked, timer_faster };
+    // What a caller may have done to the timer tick before it waits: interrupts off, IRQ 0 masked or the
+    // timer sped up before each of the library's delays and time-outs, or interrupts off from each return of
+    // the library on, for the program's own waits.
+    enum class TickChange { interrupts_off, irq0_masked, timer_faster, interrupts_off_after_calls };
 
-    // Runs once as it is, then again with the change made before every delay and time-out of the library
-    // (IRQ 0 masked: from the start). That run must end in time with the same verdict, and each wait must
-    // leave the change as it found it.
+    // Runs once as it is, then again with the change (IRQ 0 masked: from the start). That run must end in
+    // time with the same verdict, and each of the library's waits must leave the change as it found it.
     void sweep_tick_change(const std::string& arguments, TickChange change);
 
     // One whole run, which it returns; then one more for each write of `value` to `port` in it, with

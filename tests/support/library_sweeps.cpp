@@ -83,6 +83,11 @@ void ProgramTest::sweep_tick_change(const std::string& arguments, TickChange cha
     int waits = 0;
     tap.on_call = [&](sim::Call& call, uint16_t service) {
         const bool arms = service == timeout_service && LibraryTap::real_argument(call) > 0;
+        if (change == TickChange::interrupts_off_after_calls) {
+            if (arms || (before && service == timeout_service)) before = Before{service, false, 0};
+            if (!arms && before && service == timeout_service) timeout_ends = true;
+            return;
+        }
         if (before) {
             timeout_ends = before->service == timeout_service && service == timeout_service;
             return;
@@ -95,6 +100,10 @@ void ProgramTest::sweep_tick_change(const std::string& arguments, TickChange cha
     };
     tap.on_return = [&](sim::Call& call, uint16_t service) {
         const bool ends = before && service == before->service && (service == delay_service || timeout_ends);
+        const bool armed = before && before->service == timeout_service && !ends;
+        if (change == TickChange::interrupts_off_after_calls && !armed) {
+            call.eflags &= ~sim::Registers::interrupt_flag;
+        }
         if (!ends) return;
         SCOPED_TRACE(sim::format("at the end of wait %d (service %02Xh)", waits, service));
         if (change == TickChange::interrupts_off) {
@@ -118,7 +127,7 @@ void ProgramTest::sweep_tick_change(const std::string& arguments, TickChange cha
     tap.on_call = tap.on_return = [](sim::Call&, uint16_t) {};
 
     EXPECT_EQ(verdict(changed), expected) << changed.output;
-    if (change != TickChange::irq0_masked) {
+    if (change == TickChange::interrupts_off || change == TickChange::timer_faster) {
         EXPECT_GT(waits, 0) << "the run made no delay or time-out";
     }
 }
