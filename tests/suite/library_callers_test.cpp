@@ -62,15 +62,29 @@ TEST_P(LibraryCaller, WaitsEndInTimeWhateverTheCallerDidToTheTick) {
 INSTANTIATE_TEST_SUITE_P(Suite, LibraryCaller, testing::ValuesIn(waiters), testing::PrintToStringParamName());
 
 // Programs whose self-sense is short enough to be broken at every print and aborted at every call; its calls
-// come from every depth of the frame, and its clean-up from the ending paths.
-class StackCheckingLibrary : public ProgramTest, public testing::WithParamInterface<std::string> {
-protected:
-    StackCheckingLibrary() : ProgramTest(GetParam()) { sample_package(); }
+// come from every depth of the frame, and with /V the clean-up of the newer frame calls too, from the ending
+// paths.
+struct StackSweep {
+    std::string program;
+    std::string arguments;
 };
 
-TEST_P(StackCheckingLibrary, RefusesNoCallOnAnyPath) { sweep_stack_checks("/tests 0"); }
+void PrintTo(const StackSweep& sweep, std::ostream* out) { *out << sweep.program; }
 
-INSTANTIATE_TEST_SUITE_P(Suite, StackCheckingLibrary,
-                         testing::Values("asicmon", "cfgimg", "dskchk", "ecccheck", "fpcheck", "hbcheck"));
+class StackCheckingLibrary : public ProgramTest, public testing::WithParamInterface<StackSweep> {
+protected:
+    StackCheckingLibrary() : ProgramTest(GetParam().program) { sample_package(); }
+};
+
+TEST_P(StackCheckingLibrary, RefusesNoCallOnAnyPath) { sweep_stack_checks(GetParam().arguments); }
+
+const StackSweep stack_sweeps[] = {
+    {"asicmon", "/tests 0"},     {"cfgimg", "/tests 0"},        {"dskchk", "/tests 0"},
+    {"ecccheck", "/tests 0"},    {"fpcheck", "/tests 0"},       {"hbcheck", "/tests 0,5"},
+    {"mhzcheck", "/tests 0 /V"}, {"siocheck", "/tests 0,1 /V"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Suite, StackCheckingLibrary, testing::ValuesIn(stack_sweeps),
+                         testing::PrintToStringParamName());
 
 }  // namespace
