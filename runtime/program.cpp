@@ -76,8 +76,6 @@ std::span<const char* const> program_arguments() { return {arguments, argument_c
 
 uint16_t program_prefix() { return prefix_segment; }
 
-void adopt_prefix(uint16_t segment) { prefix_segment = segment; }
-
 FarPtr find_environment(const char* name) {
     const size_t length = strlen(name);
     for (FarPtr entry = first_variable(); is_variable(entry); entry = next_variable(entry)) {

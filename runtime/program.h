@@ -13,9 +13,6 @@ std::span<const char* const> program_arguments();
 
 // The segment of the program segment prefix, and the fields of it that we use.
 uint16_t program_prefix();
-
-// An overlay runs in the process of the program that loaded it, and names that program's prefix here.
-void adopt_prefix(uint16_t segment);
 constexpr uint16_t psp_terminate_address = 0x0A;
 constexpr uint16_t psp_environment = 0x2C;
 

@@ -60,6 +60,7 @@ bool loaded_just_now = true;
 
 void forget_everything() {
     clear_variables();
+    read_console_settings();
     read_stack_check_setting();
 }
 

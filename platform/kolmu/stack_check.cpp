@@ -1,8 +1,6 @@
 #include "platform/kolmu/stack_check.h"
 
 #include "platform/kolmu/console.h"
-#include "runtime/dos.h"
-#include "runtime/program.h"
 
 namespace {
 
@@ -13,12 +11,7 @@ bool checking;
 
 }  // namespace
 
-void read_stack_check_setting() {
-    Registers registers(dos_get_psp);
-    call_dos(registers);
-    adopt_prefix(registers.bx);
-    checking = static_cast<bool>(find_environment("KOLMU_CHECK_STACK"));
-}
+void read_stack_check_setting() { checking = module_environment_has("KOLMU_CHECK_STACK=ON"); }
 
 bool caller_stack_has_room(FarPtr caller_stack, uint16_t stack_limit, uint16_t service) {
     if (!checking || caller_stack.offset >= stack_limit + library_stack_need) return true;

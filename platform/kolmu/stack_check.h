@@ -1,7 +1,7 @@
 // Some libraries run on their caller's stack and first compare it with the stack-limit word of the call's
 // context, as compiled code with stack checking does. This one can do the same, so that every path of a
-// module can be tried against such a library: with the variable KOLMU_CHECK_STACK set in the module's
-// environment, a call made with too little stack above that word is refused.
+// module can be tried against such a library: with KOLMU_CHECK_STACK=ON in the module's environment, a call
+// made with too little stack above that word is refused.
 #pragma once
 
 #include "runtime/far.h"
