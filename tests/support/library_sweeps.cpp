@@ -54,8 +54,9 @@ RunResult ProgramTest::sweep_stack_checks(const std::string& arguments) {
         int left = aborted;
         tap.on_call = [&](sim::Call&, uint16_t) { --left; };
         tap.on_return = [&](sim::Call& call, uint16_t) {
-            if (left == 0 && std::exchange(left, -1) == 0)
-                call.memory.write16(call.ss * 16 + call.sp, aborting_status);
+            if (left != 0) return;
+            left = -1;
+            call.memory.write16(call.ss * 16 + call.sp, aborting_status);
         };
         const RunResult result = run(arguments);
         EXPECT_EQ(result.exit_code, aborting_status);
