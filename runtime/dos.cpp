@@ -1,5 +1,6 @@
 #include "runtime/dos.h"
 
+#include "runtime/file.h"
 #include "runtime/ports.h"
 
 namespace {
@@ -7,6 +8,8 @@ namespace {
 constexpr uint8_t dos_interrupt = 0x21;
 
 VectorHook* latest_hook;  // each hooked one leads to the one hooked before it
+
+FarPtr vector_slot(uint8_t number) { return {0, static_cast<uint16_t>(number * sizeof(FarPtr))}; }
 
 }  // namespace
 
@@ -43,7 +46,7 @@ void set_vector(uint8_t number, FarPtr handler) {
 
 void write_vector(uint8_t number, FarPtr handler) {
     const InterruptsOff interrupts_off;
-    far_write_dword({0, static_cast<uint16_t>(number * sizeof(FarPtr))}, handler.packed());
+    far_write_dword(vector_slot(number), handler.packed());
 }
 
 // The record comes before the change: an end of the program in the middle of the DOS call then puts back
@@ -56,11 +59,17 @@ void VectorHook::hook(uint8_t number, FarPtr handler) {
         latest_hook = this;
         hooked_ = true;
     }
+    handler_ = handler;
     set_vector(number_, handler);
 }
 
 void VectorHook::unhook() {
     if (!hooked_) return;
+    const uint32_t now = far_read_dword(vector_slot(number_));
+    if (now != handler_.packed() && now != previous_.packed()) {
+        File::standard_error().print(
+            "Interrupt %02Xh was hooked over: its handler from before is put back.\r\n", number_);
+    }
     write_vector(number_, previous_);
     hooked_ = false;
     for (VectorHook** link = &latest_hook; *link != nullptr; link = &(*link)->older_) {

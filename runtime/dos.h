@@ -59,7 +59,9 @@ void write_vector(uint8_t number, FarPtr handler);
 // is recorded until it is undone, so that any end of the program can put it back.
 class VectorHook {
 public:
-    // Hooking twice keeps the first previous handler; unhooking what is not hooked does nothing.
+    // Hooking twice keeps the first previous handler; unhooking what is not hooked does nothing. When other
+    // code has hooked the vector since and not given it back, unhooking says so on standard error and puts
+    // the previous handler back all the same: ours goes away with the program.
     void hook(uint8_t number, FarPtr handler);
     void unhook();
     bool hooked() const { return hooked_; }
@@ -69,6 +71,7 @@ private:
     friend void put_back_vectors();
 
     FarPtr previous_;
+    FarPtr handler_;
     VectorHook* older_ = nullptr;
     uint8_t number_ = 0;
     bool hooked_ = false;

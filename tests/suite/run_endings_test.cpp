@@ -71,6 +71,24 @@ INSTANTIATE_TEST_SUITE_P(Programs, RunEndings, testing::ValuesIn(runs),
 
 }  // namespace
 
+// Other software that hooks a vector after the program and keeps it: the program's hook cannot be taken out
+// alone, so the vector goes back as found, and the program says so.
+class HookedOver : public ProgramTest {
+protected:
+    HookedOver() : ProgramTest("fpcheck") { sample_package(); }
+};
+
+TEST_F(HookedOver, TheVectorGoesBackAsFoundAndTheProgramSaysSo) {
+    run("/tests 0");
+    constexpr uint32_t nmi_slot = 0x02 * 4, other_handler = 0xF000FFF0;
+    const uint32_t found = pc.memory.read32(nmi_slot);
+    pc.dos.on_call = [&](const sim::Call&) {
+        if (pc.memory.read32(nmi_slot) != found) pc.memory.write32(nmi_slot, other_handler);
+    };
+    EXPECT_THAT(run("/tests 16"),
+                Prints("Interrupt 02h was hooked over: its handler from before is put back.\r\n"));
+}
+
 class CriticalError : public ProgramTest {
 protected:
     CriticalError() : ProgramTest("probe") {}
