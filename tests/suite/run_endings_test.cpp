@@ -89,12 +89,12 @@ TEST_F(HookedOver, TheVectorGoesBackAsFoundAndTheProgramSaysSo) {
                 Prints("Interrupt 02h was hooked over: its handler from before is put back.\r\n"));
 }
 
-class CriticalError : public ProgramTest {
+class ProbeRun : public ProgramTest {
 protected:
-    CriticalError() : ProgramTest("probe") {}
+    ProbeRun() : ProgramTest("probe") {}
 };
 
-TEST_F(CriticalError, RetryGoesOnAndFailReachesTheProgram) {
+TEST_F(ProbeRun, RetryGoesOnAndFailReachesTheProgram) {
     pc.dos.critical_error_answer = sim::Dos::CriticalErrorAnswer::retry;
     pc.dos.drive_not_ready = true;
     EXPECT_THAT(run("/tests 2"),
@@ -105,14 +105,19 @@ TEST_F(CriticalError, RetryGoesOnAndFailReachesTheProgram) {
     EXPECT_THAT(run("/tests 2"), Prints("Abort, Retry, Fail?F\nError loading library"));
 }
 
-TEST_F(CriticalError, AbortStillLetsTheCleanUpWaitOnTheLibrarysTimer) {
+TEST_F(ProbeRun, AbortStillLetsTheCleanUpWaitOnTheLibrarysTimer) {
     pc.dos.files.write_protected = true;
     EXPECT_THAT(run("/tests 12"), AllOf(Prints("Write protect error writing drive C\nAbort, Retry, Fail?A\n"),
                                         Prints("cleanup(0)\n")));
 }
 
+// A Ctrl-Break while the library writes a record waits until the record is whole, scratch file gone.
+TEST_F(ProbeRun, CtrlBreakLeavesNoRecordHalfWritten) {
+    EXPECT_THAT(break_at_start_and_exit("/tests 0"), Passes());
+}
+
 // Records are written whole or not at all: the write fails without asking, so Abort cannot cut it.
-TEST_F(CriticalError, AWriteProtectedDiskFailsARecordWithoutAsking) {
+TEST_F(ProbeRun, AWriteProtectedDiskFailsARecordWithoutAsking) {
     pc.dos.files.write_protected = true;
     EXPECT_THAT(run("/tests 0"), Not(Prints("Abort, Retry, Fail?")));
     EXPECT_FALSE(drive.has("selfsens.cfg"));
