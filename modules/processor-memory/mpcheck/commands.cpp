@@ -81,14 +81,15 @@ TestResult finish_command(uint32_t seconds, Error timeout_error) {
     return target_mailbox.result;
 }
 
-void cancel_command() {
-    if (!command_posted) return;
+bool cancel_command() {
+    if (!command_posted) return true;
     command_posted = false;
     target_mailbox.cancelled = true;
     target_mailbox.go = true;
-    poll_until(Tries(most_polls_per_second / 2), [] {
+    const bool stopped = poll_until(Tries(most_polls_per_second / 2), [] {
         pit_delay(poll_delay);
         return is_done();
     });
     target_mailbox.cancelled = false;
+    return stopped;
 }

@@ -38,5 +38,6 @@ bool command_passes();
 // The command's result. Ends the run with that error when there is none in time.
 TestResult finish_command(uint32_t seconds, Error timeout_error);
 
-// Calls off a running command, and gives the target a moment to get out of the program.
-void cancel_command();
+// Calls off a running command, and gives the target a moment to get out of the program. False when it has
+// not come out: it has hung, and can take no more work.
+bool cancel_command();

@@ -15,7 +15,7 @@ constexpr uint32_t buffer_size = 58673;
 constexpr uint32_t test_base = 0x110400;
 constexpr uint32_t second_buffer_line = 0x120000;
 constexpr size_t vector_file_size = 37008;
-constexpr uint8_t command_passed_code = 0x08;
+constexpr uint8_t command_loop_code = 0x03, command_passed_code = 0x08;
 constexpr uint32_t delivery_mode = 0x700, init = 0x500, startup = 0x600;
 
 size_t count_of(const std::string& text, const RunResult& result) {
@@ -422,6 +422,24 @@ TEST_F(Mpcheck, PutsEverythingBackAfterCtrlBreak) {
     allow_change("caches off on other processors");
     EXPECT_THAT(run("/tests 21"), ExitsWith(2));
     EXPECT_THAT(run("/tests 21 /v"), ExitsWith(2));
+}
+
+// A hung processor still answers INIT, so every run wakes it and finds it hanging at the same place: in its
+// first command, with its caches off.
+TEST_F(Mpcheck, GivesUpOnAHungTargetAtCtrlBreak) {
+    pc.ports.on_write = [this](uint16_t port, uint32_t value) {
+        if (port == 0x80 && value == command_loop_code && pc.running_index() == 1) bus.hang(1);
+    };
+    speed_up_time();
+    allow_change("caches off on other processors");
+    allow_change("local APIC 3 interrupts in service");  // it hangs before its end of interrupt
+    const RunResult whole = break_at_every_print("/tests 5", [&] {
+        const bool caches_were_off = pc.console.output.find("Pattern:") != std::string::npos;
+        EXPECT_EQ(pc.console.error_output,
+                  caches_were_off ? "Target processor 1 does not answer, so its caches stay off\n" : "");
+        EXPECT_EQ(pc.running_index(), 0);
+    });
+    EXPECT_THAT(whole, FailsWith("03D05001", "timeout waiting for target processor"));
 }
 
 class MpcheckOnABareBoard : public ProgramTest {
