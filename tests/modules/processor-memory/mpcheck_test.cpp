@@ -1,5 +1,6 @@
 #include "sim/bios/mp_table.h"
 #include "sim/devices/io_apic.h"
+#include "sim/devices/lost_writes.h"
 #include "sim/devices/periodic_interrupt.h"
 #include "sim/devices/stale_cache_line.h"
 #include "sim/devices/wake_up_registers.h"
@@ -320,15 +321,27 @@ TEST_F(Mpcheck, FindsDataThatTheReaderSeesStale) {
     EXPECT_THAT(pc.system_control.post_codes, Contains(0x99));
 }
 
+// The run before has left the pattern in every buffer, so only a fresh one in each shows the lost writes.
+TEST_F(Mpcheck, FindsATargetWhoseWritesNeverArrive) {
+    settings("random_seed = 7");
+    pc.add<sim::LostWrites>(1, second_buffer_line, sim::StaleCacheLine::size);
+    const char* const lost_line =
+        "at address 0x11fffe\nexpected data = 0xe06ac465\nreceived data = 0x1f95c465\n";
+    EXPECT_THAT(run("/tests 8,7,5"), AllOf(Prints("Test 8: PASSED"), FailsWith("03D07004", lost_line),
+                                           FailsWith("03D05004", lost_line)));
+}
+
 TEST_F(Mpcheck, ReportsTenFailuresAtMostWithTheirInstructions) {
+    settings("random_seed = 7");
     for (uint32_t line = 0; line < 20; ++line)
         pc.add<sim::StaleCacheLine>(0, second_buffer_line + line * 0x80);
     const RunResult result = run("/tests 7");
     EXPECT_EQ(count_of("03D07004", result), 10u);
-    EXPECT_THAT(result,
-                AllOf(Prints("received data = 0x00\nThe failing compare was using the instruction CMPSB\n"),
-                      Prints("received data = 0x0000\nThe failing compare was using the instruction CMPSW\n"),
-                      Prints("Test 7: FAILED")));
+    EXPECT_THAT(result, AllOf(Prints("expected data = 0xbc\nreceived data = 0x43\n"
+                                     "The failing compare was using the instruction CMPSB\n"),
+                              Prints("expected data = 0x23d0\nreceived data = 0xdc2f\n"
+                                     "The failing compare was using the instruction CMPSW\n"),
+                              Prints("Test 7: FAILED")));
 }
 
 TEST_F(Mpcheck, FailsTheSingleProcessorTestOnABadCompare) {
