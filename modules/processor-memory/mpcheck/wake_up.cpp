@@ -64,9 +64,10 @@ bool read_target_parameter() {
     return false;
 }
 
+// By APIC ID: a table may list one processor twice, and the current one would then interrupt itself.
 void require_other_processor() {
     require_listed_target();
-    if (current_index != target_index) return;
+    if (current_apic != target_apic) return;
     kolmu_print(MSG_DETAIL,
                 "The current processor %x and the target processor %x are the same\n"
                 "Testing will continue on next test loop if the processor toggle\n"

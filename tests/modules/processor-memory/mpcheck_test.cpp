@@ -4,6 +4,7 @@
 #include "sim/devices/periodic_interrupt.h"
 #include "sim/devices/stale_cache_line.h"
 #include "sim/devices/wake_up_registers.h"
+#include "tests/support/damaged_inputs.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -49,6 +50,12 @@ protected:
 
     // Gets long time-outs over with.
     void speed_up_time() { pc.clock.port_time = 100 * sim::microsecond; }
+
+    // Where the tests have no business unless they take an XMS block.
+    std::vector<uint8_t> extended_memory() {
+        const auto cells = pc.memory.cells().subspan(sim::mib);
+        return {cells.begin(), cells.end()};
+    }
 
     sim::ApicBus& bus = pc.get<sim::ApicBus>();
     LocalApic& current = bus.apics[0];
@@ -99,6 +106,88 @@ TEST_F(Mpcheck, ReadsEitherFormOfTableAndSkipsABadChecksum) {
     pc.memory.cells()[table.pointer_address() + 0x0A] ^= 1;
     EXPECT_THAT(run("/tests 1"), FailsWith("03D01001", "NO mps configuration"));
     EXPECT_EQ(run("/tests 0").output, "");
+}
+
+void put(std::vector<uint8_t>& bytes, size_t offset, int size, uint32_t value) {
+    for (int i = 0; i < size; ++i) bytes.at(offset + i) = value >> 8 * i;
+}
+
+struct TableDamage {
+    const char* damage;
+    std::function<void(std::vector<uint8_t>&)> apply;
+    const char* package;
+    const char* arguments;
+    testing::Matcher<RunResult> verdict;
+};
+
+// The healthy board's table: the header, four processors of 20 bytes from 2Ch, then the bus, the two
+// I/O APICs and two interrupt entries, of 8 bytes each, up to A4h.
+TEST_F(Mpcheck, ReadsNoMoreOfTheMpTableThanItsLengthAndTrustsNoAddressInIt) {
+    constexpr size_t length = 0x04, entry_count = 0x22, local_apic = 0x24, third_processor_id = 0x55,
+                     bus_type = 0x7C, second_io_apic = 0x90;
+    constexpr uint32_t ram = 0xC01000;
+    const auto count_past_the_end = [](auto& bytes) { put(bytes, entry_count, 2, 0xFFFF); };
+    const TableDamage cases[] = {
+        {"a count past the end, with zeros there", count_past_the_end, "target_proc = 1\ntoggle_select = 0",
+         "/tests 0,1", AllOf(ExitsWith(0), Not(Prints("Test 1")))},
+        {"a count past the end", count_past_the_end, "target_proc = 1", "/tests 1,46 /v",
+         AllOf(Passes(), Not(Prints("local interrupt entry\napic entry")))},
+        {"a length that ends after two processors", [](auto& bytes) { put(bytes, length, 2, 0x54); },
+         "target_proc = 3", "/tests 44,46",
+         AllOf(FailsWith("03D2c024"), FailsWith("03D2E020", "processor 3 not present"))},
+        {"a length within the header", [](auto& bytes) { put(bytes, length, 2, 0x2B); }, "target_proc = 1",
+         "/tests 1", FailsWith("03D01001", "NO mps configuration")},
+        {"the current processor's ID twice", [](auto& bytes) { bytes[third_processor_id] = 0; },
+         "target_proc = 2", "/tests 10,46", AllOf(Passes(), Prints("target processor 2 are the same\n"))},
+        {"zeros within the length",
+         [](auto& bytes) {
+             put(bytes, length, 2, bytes.size() + 3 * 20);
+             put(bytes, entry_count, 2, 9 + 3);
+             bytes.resize(bytes.size() + 3 * 20);
+         },
+         "target_proc = 4", "/tests 10", AllOf(Passes(), Prints("target processor 4 are the same\n"))},
+        {"an entry of unknown type", [](auto& bytes) { bytes[bus_type] = 0x80; }, "target_proc = 1",
+         "/tests 44,46 /v",
+         AllOf(Passes(), Prints("unknown entry\nio apic entry\nfirst io apic found"),
+               Prints("second io apic found at address fec01000\n"))},
+        {"an I/O APIC in memory", [](auto& bytes) { put(bytes, second_io_apic, 4, ram); }, "target_proc = 1",
+         "/tests 44,45",
+         AllOf(FailsWith("03D2c024", "Register failure in the second IO APIC\nStandard"),
+               FailsWith("03D2d024"))},
+        {"the local APIC in memory", [](auto& bytes) { put(bytes, local_apic, 4, ram & ~0xFFF); },
+         "target_proc = 1", "/tests 1", FailsWith("03D01001", "NO mps configuration")},
+    };
+    pc.memory.write32(ram, 0x12345678);
+    for (const auto& [damage, apply, lines, arguments, verdict] : cases) {
+        SCOPED_TRACE(damage);
+        std::vector<uint8_t> bytes = table.table();
+        apply(bytes);
+        table.publish_table(bytes);
+        package(lines);
+        const auto memory = extended_memory();
+        EXPECT_THAT(run(arguments), verdict);
+        EXPECT_TRUE(extended_memory() == memory);
+    }
+    EXPECT_EQ(drive.record("number_of_procs"), "0x4");  // from the one self-sense
+}
+
+// Each run uses the APICs at the table's addresses: the I/O APICs for the virtual wire and the register test,
+// the local ones to find the processors and wake the target.
+TEST_F(Mpcheck, SurvivesEveryDamageToTheMpTable) {
+    const std::vector<uint8_t> good = table.table();
+    auto versions = with_each_byte_changed(good);
+    std::ranges::move(cut_at_each_length(good), std::back_inserter(versions));
+    for (const DamagedInput& version : versions) {
+        SCOPED_TRACE(version.damage);
+        table.publish_table(version.bytes);
+        const auto memory = extended_memory();
+        try {
+            EXPECT_THAT(run("/tests 1,44,46"), testing::AnyOf(Passes(), FailsWith("03D")));
+        } catch (const sim::RunError& error) {
+            FAIL() << error.what();  // a hung run leaves DOS with no room for the next
+        }
+        EXPECT_TRUE(extended_memory() == memory);
+    }
 }
 
 TEST_F(Mpcheck, ExitsWithTheLastResult) {
