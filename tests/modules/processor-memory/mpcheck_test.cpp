@@ -526,23 +526,31 @@ TEST_F(Mpcheck, PutsEverythingBackAfterCtrlBreak) {
     EXPECT_THAT(run("/tests 21 /v"), ExitsWith(2));
 }
 
+class MpcheckHungWithCachesOff : public Mpcheck, public testing::WithParamInterface<int> {};
+
 // A hung processor still answers INIT, so every run wakes it and finds it hanging at the same place: in its
 // first command, with its caches off.
-TEST_F(Mpcheck, GivesUpOnAHungTargetAtCtrlBreak) {
+TEST_P(MpcheckHungWithCachesOff, GivesUpOnTheTargetAtCtrlBreak) {
     pc.ports.on_write = [this](uint16_t port, uint32_t value) {
         if (port == 0x80 && value == command_loop_code && pc.running_index() == 1) bus.hang(1);
     };
     speed_up_time();
+    pc.time_limit *= 10;  // test 3 waits 3000 s for its target
     allow_change("caches off on other processors");
     allow_change("local APIC 3 interrupts in service");  // it hangs before its end of interrupt
-    const RunResult whole = break_at_every_print("/tests 5", [&] {
+    const std::string test = std::to_string(GetParam());
+    const RunResult whole = break_at_every_print("/tests " + test, [&] {
         const bool caches_were_off = pc.console.output.find("Pattern:") != std::string::npos;
         EXPECT_EQ(pc.console.error_output,
                   caches_were_off ? "Target processor 1 does not answer, so its caches stay off\n" : "");
         EXPECT_EQ(pc.running_index(), 0);
     });
-    EXPECT_THAT(whole, FailsWith("03D05001", "timeout waiting for target processor"));
+    EXPECT_THAT(whole,
+                FailsWith(sim::format("03D%02d001", GetParam()), "timeout waiting for target processor"));
 }
+
+INSTANTIATE_TEST_SUITE_P(, MpcheckHungWithCachesOff, testing::Values(3, 5, 6),
+                         [](const auto& info) { return "Test" + std::to_string(info.param); });
 
 class MpcheckOnABareBoard : public ProgramTest {
 protected:
