@@ -16,10 +16,12 @@ public:
                 return board_.memory.read(address_ + offset, size, window_);
             },
             [this](uint32_t offset, int size, uint32_t value) {
-                if (board_.running_index() != processor_)
+                if (!broken || board_.running_index() != processor_)
                     board_.memory.write(address_ + offset, size, value, window_);
             });
     }
+
+    bool broken = true;
 
 private:
     Board& board_;

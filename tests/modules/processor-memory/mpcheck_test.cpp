@@ -447,6 +447,11 @@ TEST_F(Mpcheck, GivesEachProcessorItsOwnSlotOfTheSharedLines) {
     EXPECT_EQ(pc.memory.read32(last_line + 12), 0xDFE8 * 0x98765432u);
     EXPECT_EQ(pc.memory.read32(last_line + 16), 0u);
 
+    // Each pass, and each run, writes the same values, so memory holds them already.
+    sim::LostWrites& lost = pc.add<sim::LostWrites>(1, last_line, sim::StaleCacheLine::size);
+    EXPECT_THAT(run("/tests 43"), FailsWith("03D2b004", "at address 0x29e3e8\n"));
+    lost.broken = false;
+
     pc.memory.write32(last_line + 12, 0);
     pc.add<sim::StaleCacheLine>(1, last_line).misses_own_writes = true;
     EXPECT_THAT(run("/tests 43"), FailsWith("03D2b004", "at address 0x29e3ec\n"));
