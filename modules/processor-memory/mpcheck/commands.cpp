@@ -12,6 +12,7 @@ constexpr uint32_t poll_delay = 100;
 constexpr uint32_t most_polls_per_second = 1200000 / poll_delay;
 
 bool command_posted;
+bool command_sent;
 
 bool is_done() { return target_mailbox.done; }
 
@@ -24,7 +25,10 @@ void post_command(Command command) {
     target_mailbox.done = false;
     target_mailbox.go = false;
     command_posted = command != Command::hand_over;
+    command_sent = false;
 }
+
+void note_command_sent() { command_sent = true; }
 
 bool wait_until_awake(const WakeWait& wait) {
     bool upright = true;
@@ -45,6 +49,7 @@ void interrupt_target(uint8_t vector) {
     trace("attempt start of target cpu with fixed int\n");  // first: output to a disk needs its interrupt
     mask_irqs();
     apic_send(target_apic, vector);
+    note_command_sent();
     unmask_irqs();
     target_mailbox.go = true;
 }
@@ -82,8 +87,9 @@ TestResult finish_command(uint32_t seconds, Error timeout_error) {
 }
 
 bool cancel_command() {
-    if (!command_posted) return true;
+    const bool sent = command_posted && command_sent;
     command_posted = false;
+    if (!sent) return true;
     target_mailbox.cancelled = true;
     target_mailbox.go = true;
     const bool stopped = poll_until(Tries(most_polls_per_second / 2), [] {

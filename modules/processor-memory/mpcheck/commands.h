@@ -17,6 +17,10 @@ struct WakeWait {
 // Empties the mailbox and puts the command in.
 void post_command(Command command);
 
+// The target has been sent what wakes it for the command in the mailbox: from here on it may be using the
+// program's memory.
+void note_command_sent();
+
 // False when the target has not woken in time.
 bool wait_until_awake(const WakeWait& wait = {});
 

@@ -557,6 +557,16 @@ TEST_P(MpcheckHungWithCachesOff, GivesUpOnTheTargetAtCtrlBreak) {
 INSTANTIATE_TEST_SUITE_P(, MpcheckHungWithCachesOff, testing::Values(3, 5, 6),
                          [](const auto& info) { return "Test" + std::to_string(info.param); });
 
+// Verbose, so that a Ctrl-Break comes at every step of a round trip and of a hand-over. A target that has
+// answered every time is trusted with the caches again.
+TEST_F(Mpcheck, PutsBothProcessorsCachesBackAfterCtrlBreakAnywhere) {
+    const RunResult whole = break_at_every_print("/tests 3 /v", [&] {
+        EXPECT_EQ(pc.console.error_output, "");
+        EXPECT_EQ(pc.running_index(), 0);
+    });
+    EXPECT_THAT(whole, Passes());
+}
+
 class MpcheckOnABareBoard : public ProgramTest {
 protected:
     MpcheckOnABareBoard() : ProgramTest("mpcheck", Fitted::nothing) { sample_package(); }
