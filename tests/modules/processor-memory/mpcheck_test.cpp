@@ -567,6 +567,15 @@ TEST_F(Mpcheck, PutsBothProcessorsCachesBackAfterCtrlBreakAnywhere) {
     EXPECT_THAT(whole, Passes());
 }
 
+// Test 27 first, while the target still waits for its STARTUP.
+TEST_F(Mpcheck, LeavesEveryTestOfTheTargetCleanlyAtCtrlBreak) {
+    const RunResult whole = break_at_every_print("/tests 27,9,10,11,12,17,2,30,26,7", [&] {
+        EXPECT_EQ(pc.console.error_output, "");
+        EXPECT_EQ(pc.running_index(), 0);
+    });
+    EXPECT_THAT(whole, Passes());
+}
+
 class MpcheckOnABareBoard : public ProgramTest {
 protected:
     MpcheckOnABareBoard() : ProgramTest("mpcheck", Fitted::nothing) { sample_package(); }
