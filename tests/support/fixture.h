@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 
 #include "sim/boards/pc.h"
+#include "tests/support/damaged_inputs.h"
 #include "tests/support/drive.h"
+
+class LibraryTap;
 
 using testing::AllOf;
 using testing::HasSubstr;
@@ -26,6 +29,9 @@ testing::Matcher<RunResult> FailsWith(const std::string& error_code, const std::
 testing::Matcher<RunResult> Prints(const std::string& text);
 testing::Matcher<RunResult> ExitsWith(int exit_code);
 
+// What the technician goes by: the exit code, and each test's verdict and Standard Error Code in turn.
+std::string verdict_of(const RunResult& result);
+
 class ProgramTest : public testing::Test {
 protected:
     enum class Fitted { healthy_board, nothing };
@@ -37,10 +43,43 @@ protected:
     RunResult run(const std::string& arguments = "") { return run_program(program_, arguments); }
     RunResult run_program(const std::string& program, const std::string& arguments);
 
+    // The same, and fails the test unless every file of drive C: is left as it was (refused_settings.cpp).
+    RunResult run_leaving_drive(const std::string& arguments);
+
     // One whole run, which it returns; then one more for each of that run's prints, with Ctrl-Break pressed
     // there. `check` looks at the board after each of those.
     RunResult break_at_every_print(
         const std::string& arguments, const std::function<void()>& check = [] {});
+
+    // With the library checking its caller's stack against the limit word of each call, as a foreign library
+    // may: the whole run, which it returns, then Ctrl-Break at every print, then a status that aborts the run
+    // at every library call. No call may be refused.
+    RunResult sweep_stack_checks(const std::string& arguments);
+
+    // What a caller may have done to the timer tick before it waits: interrupts off, IRQ 0 masked or the
+    // timer sped up before each of the library's delays and time-outs, or interrupts off from each return of
+    // the library on, for the program's own waits.
+    enum class TickChange { interrupts_off, irq0_masked, timer_faster, interrupts_off_after_calls };
+
+    // Runs once as it is, then again with the change (IRQ 0 masked: from the start). That run must end in
+    // time with the same verdict, and each of the library's waits must leave the change as it found it.
+    void sweep_tick_change(const std::string& arguments, TickChange change);
+
+    // Restores every damaged version of the image that a save has just written: each is refused with one of
+    // the refusals and leaves the store as it was, or restores a store that a save writes back as expected.
+    // `arguments` name the file.
+    void sweep_image(const ImageSweep& sweep, const std::string& arguments);
+
+    // Runs the tests on every damaged version of a table: each run ends, each test passes or fails with one
+    // of the errors, and nothing that is to be left alone changes.
+    void sweep_table(const TableSweep& sweep, const std::string& arguments = "");
+
+    // One whole run, which it returns; then one more for each write of `value` to `port` in it, with
+    // `interrupt` raised `delay` after that write. Each of those must end with the whole run's verdict.
+    // `check` looks at the board after every run.
+    RunResult interrupt_after_every_write(
+        const std::string& arguments, uint16_t port, uint32_t value, sim::Time delay,
+        const std::function<void()>& interrupt, const std::function<void()>& check = [] {});
 
     // Replaces the program's package; or uses the one that ships, with further lines behind it.
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }
@@ -53,6 +92,15 @@ protected:
     sim::Pc pc{drive.folder()};
 
 private:
+    LibraryTap& library_tap();
+
+    // Runs `group` once for each of `count` versions, many in one run. `begin` makes a version, and `end`
+    // gets the output of its tests.
+    void run_versions(size_t count, const std::vector<int>& group, const std::string& arguments,
+                      const std::function<void(size_t version)>& begin,
+                      const std::function<void(size_t version, const std::string& output)>& end);
+
     std::string program_;
+    std::shared_ptr<LibraryTap> tap_;
     std::vector<std::string> allowed_changes_;
 };

@@ -171,15 +171,20 @@ TEST_F(Mpcheck, ReadsNoMoreOfTheMpTableThanItsLengthAndTrustsNoAddressInIt) {
     EXPECT_EQ(drive.record("number_of_procs"), "0x4");  // from the one self-sense
 }
 
+class MpcheckOnADamagedTable : public Mpcheck, public testing::WithParamInterface<int> {};
+
+constexpr int table_sweep_parts = 8;
+
 // Each run uses the APICs at the table's addresses: the I/O APICs for the virtual wire and the register test,
-// the local ones to find the processors and wake the target.
-TEST_F(Mpcheck, SurvivesEveryDamageToTheMpTable) {
-    const std::vector<uint8_t> good = table.table();
-    auto versions = with_each_byte_changed(good);
-    std::ranges::move(cut_at_each_length(good), std::back_inserter(versions));
-    for (const DamagedInput& version : versions) {
-        SCOPED_TRACE(version.damage);
-        table.publish_table(version.bytes);
+// the local ones to find the processors and wake the target. A missing table ends the run, so each version
+// gets a run of its own.
+TEST_P(MpcheckOnADamagedTable, NeverHangsNorWritesWhereTheTableSays) {
+    const std::vector<uint8_t> good_table = table.table();
+    const std::vector<Damage> versions = damaged_versions({good_table.begin(), good_table.end()});
+    for (size_t index = GetParam(); index < versions.size(); index += table_sweep_parts) {
+        const Damage& version = versions[index];
+        SCOPED_TRACE(version.name);
+        table.publish_table(std::vector<uint8_t>(version.bytes.begin(), version.bytes.end()));
         const auto memory = extended_memory();
         try {
             EXPECT_THAT(run("/tests 1,44,46"), testing::AnyOf(Passes(), FailsWith("03D")));
@@ -189,6 +194,9 @@ TEST_F(Mpcheck, SurvivesEveryDamageToTheMpTable) {
         EXPECT_TRUE(extended_memory() == memory);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, MpcheckOnADamagedTable, testing::Range(0, table_sweep_parts),
+                         [](const auto& info) { return "Part" + std::to_string(info.param); });
 
 TEST_F(Mpcheck, ExitsWithTheLastResult) {
     pc.get<sim::WakeUpRegisters>().serializer_fitted = false;
