@@ -3,6 +3,7 @@
 #include "modules/processor-memory/mpcheck/board.h"
 #include "modules/processor-memory/mpcheck/interrupt_vectors.h"
 #include "modules/processor-memory/mpcheck/mp_table.h"
+#include "runtime/deferred_break.h"
 #include "runtime/poll.h"
 
 namespace {
@@ -63,11 +64,13 @@ void start_command(Command command) {
 }
 
 // The library's timer needs the timer interrupt, which a target may have masked when it hung. So the polls
-// are counted as well.
+// are counted as well. The wait may last most of an hour, and makes no other DOS call at which a Ctrl-Break
+// would be noticed.
 bool wait_for_target(uint32_t seconds, bool (*ready)()) {
     const Timeout timeout(seconds);
     poll_until(Tries(seconds * most_polls_per_second), [&] {
         pit_delay(poll_delay);
+        check_for_ctrl_break();
         return ready() || timeout.passed();
     });
     return ready();

@@ -584,6 +584,24 @@ TEST_F(Mpcheck, LeavesEveryTestOfTheTargetCleanlyAtCtrlBreak) {
     EXPECT_THAT(whole, Passes());
 }
 
+// The waits for a target last up to 3000 s and make no DOS call of their own, so they look for the key.
+TEST_F(Mpcheck, StopsWaitingForAHungTargetAtCtrlBreak) {
+    pc.ports.on_write = [this](uint16_t port, uint32_t value) {
+        if (port == 0x80 && value == command_loop_code && pc.running_index() == 1) bus.hang(1);
+    };
+    allow_change("caches off on other processors");
+    allow_change("local APIC 3 interrupts in service");
+    for (const int test : {3, 6, 7}) {
+        sim::Time pressed;
+        pc.console.when_printed("Pattern:", [&] {
+            pc.console.press_ctrl_break();
+            pressed = pc.clock.now();
+        });
+        EXPECT_THAT(run("/tests " + std::to_string(test)), ExitsWith(2)) << test;
+        EXPECT_LT(pc.clock.now() - pressed, 2 * sim::second) << test;
+    }
+}
+
 class MpcheckOnABareBoard : public ProgramTest {
 protected:
     MpcheckOnABareBoard() : ProgramTest("mpcheck", Fitted::nothing) { sample_package(); }
