@@ -539,6 +539,23 @@ TEST_F(Mpcheck, PutsEverythingBackAfterCtrlBreak) {
     EXPECT_THAT(run("/tests 21 /v"), ExitsWith(2));
 }
 
+// The first processor waits in the halt loop while the program is over on the target. One that hangs there
+// leaves the program, and DOS after it, on the target.
+TEST_F(Mpcheck, EndsOnTheTargetWhenTheFirstProcessorHangsMeanwhile) {
+    pc.cache.on_switch = [&] {
+        if (!pc.cache.enabled_on(1) && pc.running_index() == 1) {
+            bus.hang(0);
+            pc.console.press_ctrl_break();
+        }
+    };
+    allow_change("cache");  // the first processor's, which it left off
+    EXPECT_THAT(run("/tests 5"), ExitsWith(2));
+    EXPECT_EQ(pc.running_index(), 1);
+    EXPECT_EQ(pc.console.error_output,
+              "Processor 0 does not answer, so the program ends on processor 1\n"
+              "Target processor 0 does not answer, so its caches stay off\n");
+}
+
 class MpcheckHungWithCachesOff : public Mpcheck, public testing::WithParamInterface<int> {};
 
 // A hung processor still answers INIT, so every run wakes it and finds it hanging at the same place: in its
