@@ -619,6 +619,16 @@ TEST_F(Mpcheck, StopsWaitingForAHungTargetAtCtrlBreak) {
     }
 }
 
+// Verbose, so that the key comes at every step of a hand-over either way, also with the program on the
+// target. Test 21 leaves the target's caches off on purpose.
+TEST_F(Mpcheck, EndsOnTheFirstProcessorAfterCtrlBreakInAnyHandOver) {
+    allow_change("caches off on other processors");
+    break_at_every_print("/tests 22,21,22 /v", [&] {
+        EXPECT_EQ(pc.console.error_output, "");
+        EXPECT_EQ(pc.running_index(), 0);
+    });
+}
+
 class MpcheckOnABareBoard : public ProgramTest {
 protected:
     MpcheckOnABareBoard() : ProgramTest("mpcheck", Fitted::nothing) { sample_package(); }
