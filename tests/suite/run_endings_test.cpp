@@ -45,7 +45,7 @@ const Run runs[] = {
     {"siocheck", "/tests 1,2"},
     {"lcdcheck", "/tests 1"},
     {"mhzcheck", "/tests 1"},
-    {"mpcheck", "/tests 1,5", "vector 60h"},
+    {"mpcheck", "/tests 1,3,5", "vector 60h"},
 };
 
 class RunEndings : public ProgramTest, public testing::WithParamInterface<Run> {

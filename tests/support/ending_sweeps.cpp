@@ -84,31 +84,60 @@ RunResult ProgramTest::break_at_start_and_exit(const std::string& arguments,
                                                const std::function<void()>& check) {
     const Leftovers found = leftovers_of(drive, pc.dos);
     pc.dos.break_checking = true;
+    // How many calls a run makes between two prints can change from run to run (a wait polls the keyboard
+    // until the tick turns), so the exit path is found by its prints: the call that makes the last print,
+    // and the calls after it.
     int calls = 0;
-    int calls_at_first_print = 0;
-    int calls_at_last_print = 0;
-    pc.dos.on_call = [&](const sim::Call&) { ++calls; };
+    sim::Registers printing{}, last{};  // the registers of the call that made the last print
+    std::vector<int> calls_at_print;
+    pc.dos.on_call = [&](const sim::Call& call) {
+        ++calls;
+        last = call;
+    };
     pc.console.on_output = [&](std::string_view) {
-        if (calls_at_first_print == 0) calls_at_first_print = calls;
-        calls_at_last_print = calls;
+        calls_at_print.push_back(calls);
+        printing = last;
     };
     const RunResult whole = run(arguments);
-    pc.console.on_output = nullptr;
     const Leftovers whole_run = leftovers_of(drive, pc.dos);
 
-    std::set<int> chosen_calls;
-    for (int call = 1; call <= calls_at_first_print; ++call) chosen_calls.insert(call);
-    for (int call = std::max(1, calls_at_last_print); call <= calls; ++call) chosen_calls.insert(call);
-    for (const int chosen : chosen_calls) {
-        SCOPED_TRACE(sim::format("Ctrl-Break at DOS call %d of %d", chosen, calls));
+    const int prints = static_cast<int>(calls_at_print.size());
+    const int calls_at_last_print = prints > 0 ? calls_at_print.back() : calls + 1;
+    const int prints_before_last_call = static_cast<int>(
+        std::ranges::lower_bound(calls_at_print, calls_at_last_print) - calls_at_print.begin());
+    int prints_made = 0, calls_made = 0;
+    pc.console.on_output = [&](std::string_view) { ++prints_made; };
+    const auto break_where = [&](const std::string& where,
+                                 const std::function<bool(const sim::Call&)>& here) {
+        SCOPED_TRACE(where);
         put_back(drive, pc.dos, found);
-        pc.dos.on_call = [this, left = chosen](const sim::Call&) mutable {
-            if (--left == 0) pc.console.press_ctrl_break();
+        prints_made = calls_made = 0;
+        bool pressed = false;
+        pc.dos.on_call = [&](const sim::Call& call) {
+            if (pressed || !here(call)) return;
+            pressed = true;
+            pc.console.press_ctrl_break();
         };
         EXPECT_THAT(run(arguments), ExitsWith(2));
         check();
         expect_nothing_lost_or_left(found, whole_run, leftovers_of(drive, pc.dos));
+    };
+
+    const int start_calls = prints > 0 ? std::min(calls_at_print.front(), calls_at_last_print - 1) : calls;
+    for (int chosen = 1; chosen <= start_calls; ++chosen) {
+        break_where(sim::format("Ctrl-Break at DOS call %d of %d", chosen, calls),
+                    [&, chosen](const sim::Call&) { return ++calls_made == chosen; });
     }
+    if (prints > 0) {
+        break_where("Ctrl-Break at the DOS call that makes the last print", [&](const sim::Call& call) {
+            return prints_made == prints_before_last_call && call.ah == printing.ah && call.bx == printing.bx;
+        });
+    }
+    for (int after = 1; prints > 0 && after <= calls - calls_at_last_print; ++after) {
+        break_where(sim::format("Ctrl-Break at DOS call %d after the last print", after),
+                    [&, after](const sim::Call&) { return prints_made == prints && ++calls_made == after; });
+    }
+    pc.console.on_output = nullptr;
     pc.dos.on_call = nullptr;
     pc.dos.break_checking = false;
     put_back(drive, pc.dos, whole_run);
