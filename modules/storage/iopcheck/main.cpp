@@ -21,7 +21,7 @@ bool flat_memory_ready;
 
 template <TestFunction test>
 TestResult with_module() {
-    return qdm_module_present() ? test() : report_test_error(Error::no_module);
+    return require_module() ? test() : test_failed;
 }
 
 TestResult open_dram_window() {
@@ -51,9 +51,8 @@ constexpr Test tests[] = {
     {16, with_module<test_parity_check>},
 };
 
-// Hardware that is not there is no error here: the tests that need it say so.
 void set_module_bit0() {
-    if (flat_memory_ready && qdm_module_present() && qdm_find_x470()) qdm_module_bit0(true);
+    if (flat_memory_ready) qdm_mark_tested();
 }
 
 void after_test(uint16_t) {

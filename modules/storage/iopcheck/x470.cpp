@@ -76,8 +76,34 @@ void qdm_prepare_bridge() {
     kolmu_delay(bridge_settle_ticks);
 }
 
+// Behind a window that did not open every read gives all ones, which a test could take for the module's
+// answer. So the base register must hold the address, and the window must show it there.
+std::optional<WindowFault> check_window(uint32_t base) {
+    constexpr uint32_t address_bits = 0xFFFFFFF0;  // below them, the kind of space
+    const uint32_t held = x470_window_base.read();
+    if ((held & address_bits) != base) return WindowFault{x470_window_base.offset, base, held};
+    const X470Register mirror = window_register(atu_mirror + x470_window_base.offset);
+    const uint32_t shown = mirror.read();
+    if ((shown & address_bits) != base) return WindowFault{base + mirror.offset, base, shown};
+    return std::nullopt;
+}
+
 bool qdm_map_window(uint32_t base, uint32_t translate) {
     if (!require_x470()) return false;
+    const auto fault = qdm_open_window(base, translate);
+    if (fault) report_test_error(Error::register_access, fault->where, fault->expected, fault->actual);
+    return !fault;
+}
+
+bool map_and_translate(uint32_t local_address) {
+    if (!map_registers()) return false;
+    x470_inbound_translate.write(local_address);
+    return true;
+}
+
+}  // namespace
+
+std::optional<WindowFault> qdm_open_window(uint32_t base, uint32_t translate) {
     qdm_prepare_bridge();
     window_base = base;
     write_through(x470_window_base, base);
@@ -85,6 +111,7 @@ bool qdm_map_window(uint32_t base, uint32_t translate) {
     atu_command.write(atu_memory_master_invalidate);
     window_translate.write(translate);
     write_through(x470_window_base, base);
+    if (const auto fault = check_window(base)) return fault;
 
     x470_inbound_translate.read();
     x470_inbound_translate.write(0);
@@ -96,16 +123,8 @@ bool qdm_map_window(uint32_t base, uint32_t translate) {
         write_through(window_register(offset), value);
     dram_refresh.read();
     write_through(dram_refresh, dram_refresh_setting);
-    return true;
+    return std::nullopt;
 }
-
-bool map_and_translate(uint32_t local_address) {
-    if (!map_registers()) return false;
-    x470_inbound_translate.write(local_address);
-    return true;
-}
-
-}  // namespace
 
 uint32_t X470Register::read() const {
     if (space == Space::window) return linear_read_dword(window_base + offset);

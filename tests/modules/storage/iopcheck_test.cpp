@@ -1,3 +1,5 @@
+#include <set>
+
 #include "sim/devices/x470.h"
 #include "tests/support/fixture.h"
 
@@ -185,6 +187,62 @@ TEST_F(Iopcheck, ReportsMissingHardwareOnlyInTheTestsThatNeedIt) {
     EXPECT_THAT(run("/tests 1-5,7-16"), Not(Prints("PASSED")));
     pc.pci_bios.present = false;
     EXPECT_THAT(run("/tests 6"), FailsWith("08E0600A"));
+}
+
+// Behind a window that did not open, or from a module that does not answer, every read gives all ones. Only
+// the tests that never use the window or the module may pass. Self-sense fails, records no size, and drops
+// what it cannot run; without it each of those tests fails by itself.
+TEST_F(Iopcheck, AllOnesFromAShutWindowOrADeadModulePassNoTest) {
+    parameters("QDM_FLASH_CHECKSUM = 0\nQDM_CHECKSUM_START_ADDR = 0\nQDM_CHECKSUM_END_ADDR = 0x100");
+    constexpr uint8_t command = 0x04, memory_enable = 0x02;
+    const uint8_t command_bits = x470.atu.writable[command];
+    struct Fault {
+        std::function<void(bool)> set;
+        int error;
+        std::string text;
+        std::set<int> passing, dropped;
+    };
+    const Fault faults[] = {
+        {[&](bool on) { x470.window_base_stuck_low = on ? 0x80000000 : 0; },
+         6,
+         "x470 register: 10\nExpected: C0000000h,  Actual: 40000000h",
+         {1, 6, 7}},
+        {[&](bool on) { x470.window_base_stuck_low = on ? UINT32_MAX : 0; },
+         6,
+         "x470 register: 10\nExpected: C0000000h,  Actual: 00h",
+         {1, 6, 7}},
+        {[&](bool on) { x470.atu.writable[command] = on ? command_bits & ~memory_enable : command_bits; },
+         6,
+         "x470 register: C0001210\nExpected: C0000000h,  Actual: FFFFFFFFh",
+         {1, 6, 7}},
+        {[&](bool on) { module.answers = !on; },
+         15,
+         "QDM NOT Detected Error!",
+         {1, 6, 7, 12, 13},
+         {2, 3, 4, 5, 8, 9, 15, 16}},
+    };
+    for (const auto& [set, error, text, passing, dropped] : faults) {
+        SCOPED_TRACE(text);
+        pc.power_cycle();
+        set(true);
+        for (const bool self_sense : {true, false}) {
+            const RunResult result = run(self_sense ? "/tests 0-16" : "/tests 1-16");
+            EXPECT_THAT(result, AllOf(Prints(text), Prints(self_sense ? "Test 0: FAILED\n" : "Test 1:")));
+            for (int test = 1; test <= 16; ++test) {
+                SCOPED_TRACE(sim::format("test %d", test));
+                if (passing.contains(test)) {
+                    EXPECT_THAT(result, Prints(sim::format("Test %d: PASSED\n", test)));
+                } else if (self_sense && dropped.contains(test)) {
+                    EXPECT_THAT(result, Prints(sim::format("Test %d: SKIPPED\n", test)));
+                } else {
+                    EXPECT_THAT(result, AllOf(Prints(sim::format("Test %d: FAILED\n", test)),
+                                              Prints(sim::format("= 08E%02X%03X\n", test, error))));
+                }
+            }
+        }
+        EXPECT_FALSE(drive.record("QDM_DRAM_SIZE") || drive.record("QDM_SRAM_SIZE"));
+        set(false);
+    }
 }
 
 TEST_F(Iopcheck, CtrlBreakRestoresRegistersAndMemory) {
