@@ -245,6 +245,25 @@ TEST_F(Iopcheck, AllOnesFromAShutWindowOrADeadModulePassNoTest) {
     }
 }
 
+// Wherever a first run is broken off, what it leaves is either no carry-over file or one that the memory
+// answers to: the run after the next power cycle passes the good module, and leaves no file but its own.
+TEST_F(Iopcheck, ABrokenOffRunLeavesNoCarryOverFileThatLies) {
+    parameters("QDM_SRAM_START_ADDR = 0x3F0\nQDM_SRAM_END_ADDR = 0x408");
+    const auto next_run_passes = [&] {
+        const bool sram_carried = drive.has("sramdata.tmp"), dram_carried = drive.has("dramdata.tmp");
+        pc.power_cycle();
+        EXPECT_THAT(run("/tests 11,10"),
+                    AllOf(Passes(), Prints(dram_carried ? "Verifying QDM DRAM" : "Writing to QDM DRAM"),
+                          Prints(sram_carried ? "Verifying Pattern" : "Writing Pattern")));
+        EXPECT_NE(drive.has("sramdata.tmp"), sram_carried);
+        EXPECT_NE(drive.has("dramdata.tmp"), dram_carried);
+        std::filesystem::remove(drive.path_of("sramdata.tmp"));
+        std::filesystem::remove(drive.path_of("dramdata.tmp"));
+        pc.power_cycle();
+    };
+    EXPECT_THAT(break_at_every_print("/tests 11,10", next_run_passes), Passes());
+}
+
 TEST_F(Iopcheck, CtrlBreakRestoresRegistersAndMemory) {
     const auto sram = module.sram;
     pc.console.press_ctrl_break_after("Pattern A5A5h at QDM SRAM location 03C4h");
