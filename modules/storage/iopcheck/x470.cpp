@@ -34,16 +34,17 @@ constexpr uint8_t dram_up_to_64_mb = 0x2D;
 struct Setting {
     uint16_t offset;
     uint32_t value;
+    bool places_memory = false;  // an address, which must hold, or the memory is not where the host looks
 };
 
 // The addresses and timings of the DRAM, the flash and the SRAM.
 constexpr Setting memory_controller_settings[] = {
-    {x470_dram_base.offset, dram_base},
+    {x470_dram_base.offset, dram_base, true},
     {0x1500, 0x00470053},
-    {0x1504, flash_base},
+    {0x1504, flash_base, true},
     {0x1508, 0x00040500},
     {0x150C, 0x00030300},
-    {0x1510, sram_base},
+    {0x1510, sram_base, true},
     {0x1514, 0x00070702},
     {0x1518, 0x00050502},
 };
@@ -76,29 +77,43 @@ void qdm_prepare_bridge() {
     kolmu_delay(bridge_settle_ticks);
 }
 
-// Behind a window that did not open every read gives all ones, which a test could take for the module's
-// answer. So the base register must hold the address, and the window must show it there.
-std::optional<WindowFault> check_window(uint32_t base) {
-    constexpr uint32_t address_bits = 0xFFFFFFF0;  // below them, the kind of space
-    const uint32_t held = x470_window_base.read();
-    if ((held & address_bits) != base) return WindowFault{x470_window_base.offset, base, held};
-    const X470Register mirror = window_register(atu_mirror + x470_window_base.offset);
-    const uint32_t shown = mirror.read();
-    if ((shown & address_bits) != base) return WindowFault{base + mirror.offset, base, shown};
-    return std::nullopt;
+// How error 6 names a register: by its host address behind the window, or by its configuration offset.
+uint32_t error_address(X470Register target) {
+    return target.space == X470Register::Space::window ? window_base + target.offset : target.offset;
 }
 
-bool qdm_map_window(uint32_t base, uint32_t translate) {
-    if (!require_x470()) return false;
-    const auto fault = qdm_open_window(base, translate);
+// Behind a window that did not open, or a memory that was not placed where the host looks, every read gives
+// all ones, which a test could take for the module's answer. So what places them must hold its address.
+std::optional<WindowFault> check_holds(X470Register target, uint32_t value, uint32_t bits = UINT32_MAX) {
+    const uint32_t held = target.read();
+    if ((held & bits) == value) return std::nullopt;
+    return WindowFault{error_address(target), value, held};
+}
+
+std::optional<WindowFault> place(X470Register target, uint32_t value) {
+    target.write(value);
+    return check_holds(target, value);
+}
+
+// The base register, and the window's own mirror of it, which answers only once the window is open.
+std::optional<WindowFault> check_window(uint32_t base) {
+    constexpr uint32_t address_bits = 0xFFFFFFF0;  // below them, the kind of space
+    if (const auto fault = check_holds(x470_window_base, base, address_bits)) return fault;
+    return check_holds(window_register(atu_mirror + x470_window_base.offset), base, address_bits);
+}
+
+// Error 6 for a fault.
+bool window_opened(std::optional<WindowFault> fault) {
     if (fault) report_test_error(Error::register_access, fault->where, fault->expected, fault->actual);
     return !fault;
 }
 
+bool qdm_map_window(uint32_t base, uint32_t translate) {
+    return require_x470() && window_opened(qdm_open_window(base, translate));
+}
+
 bool map_and_translate(uint32_t local_address) {
-    if (!map_registers()) return false;
-    x470_inbound_translate.write(local_address);
-    return true;
+    return map_registers() && window_opened(place(x470_inbound_translate, local_address));
 }
 
 }  // namespace
@@ -119,8 +134,13 @@ std::optional<WindowFault> qdm_open_window(uint32_t base, uint32_t translate) {
     x470_inbound_translate.read();
 
     dram_configuration.write(mem_config_byte);
-    for (const auto& [offset, value] : memory_controller_settings)
-        write_through(window_register(offset), value);
+    for (const auto& [offset, value, places_memory] : memory_controller_settings) {
+        if (!places_memory) {
+            write_through(window_register(offset), value);
+        } else if (const auto fault = place(window_register(offset), value)) {
+            return fault;
+        }
+    }
     dram_refresh.read();
     write_through(dram_refresh, dram_refresh_setting);
     return std::nullopt;
@@ -160,16 +180,16 @@ bool map_sram_and_status() { return map_and_translate(register_window); }
 bool map_dram_for_parity() {
     if (!map_registers()) return false;
     x470_dram_base.read();
-    write_through(x470_dram_base, parity_local_base);
+    if (!window_opened(place(x470_dram_base, parity_local_base))) return false;
     x470_atu_status.set_bits(atu_status_parity_error);
     return true;
 }
 
 bool map_flash() {
     if (!qdm_map_window(flash_window, flash_translate)) return false;
-    for (const auto& [offset, value] : flash_settings) {
-        window_register(atu_mirror + offset).write(value);
-        atu_register(offset).read();
+    for (const Setting& setting : flash_settings) {
+        window_register(atu_mirror + setting.offset).write(setting.value);
+        if (!window_opened(check_holds(atu_register(setting.offset), setting.value))) return false;
     }
     return true;
 }

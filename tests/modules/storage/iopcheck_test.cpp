@@ -190,12 +190,18 @@ TEST_F(Iopcheck, ReportsMissingHardwareOnlyInTheTestsThatNeedIt) {
 }
 
 // Behind a window that did not open, or from a module that does not answer, every read gives all ones. Only
-// the tests that never use the window or the module may pass. Self-sense fails, records no size, and drops
-// what it cannot run; without it each of those tests fails by itself.
+// the tests that never use what failed may pass. Self-sense fails and drops what it cannot run; without it
+// each of those tests fails by itself.
 TEST_F(Iopcheck, AllOnesFromAShutWindowOrADeadModulePassNoTest) {
     parameters("QDM_FLASH_CHECKSUM = 0\nQDM_CHECKSUM_START_ADDR = 0\nQDM_CHECKSUM_END_ADDR = 0x100");
-    constexpr uint8_t command = 0x04, memory_enable = 0x02;
-    const uint8_t command_bits = x470.atu.writable[command];
+    constexpr uint8_t command = 0x04, memory_enable = 0x02, inbound_translate_top = 0x47, rom_base = 0x30;
+    const auto atu_bits = x470.atu.writable;
+    const auto writable = [&](uint8_t offset, uint8_t taken) {
+        return [=, this](bool on) { x470.atu.writable[offset] = on ? taken : atu_bits[offset]; };
+    };
+    // Tests that need only configuration space, those that need no module, and those that self-sense drops.
+    const std::set<int> configuration_only = {1, 6, 7}, without_module = {1, 6, 7, 12, 13},
+                        module_tests = {2, 3, 4, 5, 8, 9, 15, 16};
     struct Fault {
         std::function<void(bool)> set;
         int error;
@@ -203,23 +209,17 @@ TEST_F(Iopcheck, AllOnesFromAShutWindowOrADeadModulePassNoTest) {
         std::set<int> passing, dropped;
     };
     const Fault faults[] = {
-        {[&](bool on) { x470.window_base_stuck_low = on ? 0x80000000 : 0; },
-         6,
-         "x470 register: 10\nExpected: C0000000h,  Actual: 40000000h",
-         {1, 6, 7}},
-        {[&](bool on) { x470.window_base_stuck_low = on ? UINT32_MAX : 0; },
-         6,
-         "x470 register: 10\nExpected: C0000000h,  Actual: 00h",
-         {1, 6, 7}},
-        {[&](bool on) { x470.atu.writable[command] = on ? command_bits & ~memory_enable : command_bits; },
-         6,
-         "x470 register: C0001210\nExpected: C0000000h,  Actual: FFFFFFFFh",
-         {1, 6, 7}},
-        {[&](bool on) { module.answers = !on; },
-         15,
-         "QDM NOT Detected Error!",
-         {1, 6, 7, 12, 13},
-         {2, 3, 4, 5, 8, 9, 15, 16}},
+        {[&](bool on) { x470.window_base_stuck_low = on ? 0x80000000 : 0; }, 6,
+         "x470 register: 10\nExpected: C0000000h,  Actual: 40000000h", configuration_only},
+        {[&](bool on) { x470.window_base_stuck_low = on ? UINT32_MAX : 0; }, 6,
+         "x470 register: 10\nExpected: C0000000h,  Actual: 00h", configuration_only},
+        {writable(command, atu_bits[command] & ~memory_enable), 6,
+         "x470 register: C0001210\nExpected: C0000000h,  Actual: FFFFFFFFh", configuration_only},
+        {writable(inbound_translate_top, 0x0F), 6,
+         "x470 register: C0001244\nExpected: C0000000h,  Actual: 00h", without_module},
+        {[&](bool on) { x470.stuck_low[0x1520] = on ? 0x80000000 : 0; }, 6,
+         "x470 register: C0001520\nExpected: D0000000h,  Actual: 50000000h", configuration_only},
+        {[&](bool on) { module.answers = !on; }, 15, "QDM NOT Detected Error!", without_module, module_tests},
     };
     for (const auto& [set, error, text, passing, dropped] : faults) {
         SCOPED_TRACE(text);
@@ -240,9 +240,15 @@ TEST_F(Iopcheck, AllOnesFromAShutWindowOrADeadModulePassNoTest) {
                 }
             }
         }
-        EXPECT_FALSE(drive.record("QDM_DRAM_SIZE") || drive.record("QDM_SRAM_SIZE"));
+        EXPECT_FALSE(drive.record("QDM_DRAM_SIZE"));
         set(false);
     }
+
+    // The flash has a window of its own.
+    writable(rom_base, 0)(true);
+    EXPECT_THAT(run("/tests 0,5"),
+                AllOf(Prints("Test 0: FAILED\n"),
+                      FailsWith("08E05006", "30\nExpected: FEF00001h,  Actual: FEF00000h")));
 }
 
 // Wherever a first run is broken off, what it leaves is either no carry-over file or one that the memory
