@@ -37,8 +37,8 @@ Aic78::Aic78(Board& board, PciAddress place, uint16_t device_id, uint16_t io_bas
 
 // The cell behind a register; the data ports move on to their next one.
 Aic78::Place Aic78::access(uint8_t offset, bool writing) {
-    if (offset != host_control && !(registers[host_control] & paused))
-        throw RunError(format("host adapter register %02Xh was used while the sequencer ran", offset));
+    // The sequencer may change any of them meanwhile, and a driver's data with them.
+    if (offset != host_control && !(registers[host_control] & paused)) ++used_while_running;
     if (offset == fifo_data) return {fifo, writing ? fifo_in_++ : fifo_out_++};
     if (offset >= scb_page && offset < scb_page + 32)
         return {scb_array, registers[scb_pointer] % 16u * 32 + offset - scb_page};
@@ -63,6 +63,7 @@ void Aic78::write(uint8_t offset, uint8_t value) {
         registers[sequencer_address] = registers[sequencer_address + 1] = instruction_byte_ = 0;
         value &= ~reset_address;
     }
+    if (offset == host_control && ignores_pause) value &= ~paused;
     if (offset == fifo_control && value & fifo_reset) fifo_in_ = fifo_out_ = 0;
     cells[index] = value;
 }
@@ -75,6 +76,7 @@ void Aic78::record_state(MachineState& state) const {
             state[format("host adapter %u %s %zXh", address.device, name, i)] = cells[index];
         }
     };
+    state[format("host adapter %u used while running", address.device)] = used_while_running;
     record("register", registers);
     record("sequencer RAM", sequencer_ram);
     record("FIFO", fifo, fifo_out_);

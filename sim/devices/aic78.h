@@ -23,6 +23,11 @@ public:
         uint8_t high = 0;
     } stuck;
 
+    // Its sequencer goes on running when told to pause, and the pause bit reads 0.
+    bool ignores_pause = false;
+    // Reads and writes of registers, other than host control, while the sequencer ran.
+    int used_while_running = 0;
+
     void record_state(MachineState& state) const override;
 
 private:

@@ -47,7 +47,7 @@ Dac960::Dac960(Board& board) : PciFunction(board, {0, 12}, 0x1069, 1), flash(256
 uint8_t Dac960::read(uint8_t offset) const {
     if (offset < mailbox_.size()) return mailbox_[offset] & ~mailbox_stuck_low[offset];
     if (offset == local_doorbell) return mailbox_jammed | (board_.clock.now() < reset_ends_ ? reset_bit : 0);
-    if (offset == system_doorbell) return status_ready_;
+    if (offset == system_doorbell) return doorbell_stuck || (status_ready_ && !doorbell_silent);
     return offset == interrupt_enable && interrupt_enabled_;
 }
 
@@ -80,6 +80,8 @@ void Dac960::post_status(uint8_t identifier, uint16_t status) {
     status_ready_ = status_untaken_ = true;
     update_interrupt();
 }
+
+void Dac960::foreign_interrupt() { board_.get<Pic>().pulse(config[interrupt_line]); }
 
 void Dac960::reset() {
     if (completion_) board_.clock.cancel(*completion_);

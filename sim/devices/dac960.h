@@ -38,6 +38,11 @@ public:
     std::set<uint8_t> unanswered_opcodes;
     uint8_t identifier_error = 0;  // bits flipped in the status identifier
     bool mailbox_jammed = false;
+    bool doorbell_silent = false;  // the system doorbell never shows a posted status
+    bool doorbell_stuck = false;   // it always shows one, and acknowledging does not clear it
+
+    // Another device on the controller's PCI line raises it, as a shared line or a spurious request does.
+    void foreign_interrupt();
 
     // Leaves a completion in the status registers, as a command does.
     void post_status(uint8_t identifier, uint16_t status);

@@ -8,7 +8,7 @@ namespace sim {
 class FaultyDram : public Device {
 public:
     FaultyDram(Board& board, uint32_t base, uint32_t bytes)
-        : cells_(board.memory.cells()), system_control_(board.get<SystemControl>()) {
+        : cells_(board.memory.cells()), clock_(board.clock), system_control_(board.get<SystemControl>()) {
         board.memory.map(
             base, bytes, [=, this](uint32_t offset, int size) { return read(base + offset, size); },
             [=, this](uint32_t offset, int size, uint32_t value) { write(base + offset, size, value); });
@@ -32,6 +32,11 @@ public:
     Bits aggressor;
     Bits victim;
 
+    // A weak cell: these bits of it lose their charge, and read 0, once `retention` has passed since the cell
+    // was last written.
+    Bits weak;
+    Time retention = 100 * millisecond;
+
     // Reading this byte signals a parity error.
     std::optional<uint32_t> bad_parity;
 
@@ -50,6 +55,7 @@ private:
         for (int i = 0; i < size; ++i) {
             const uint32_t cell = cell_of(address + i);
             if (cell == bad_parity) system_control_.signal_parity_error();
+            if (weak.at(cell) && clock_.now() - weak_written_at_ > retention) cells_[cell] &= ~weak.mask;
             value |= ((cells_[cell] & ~stuck_at_zero.at(cell)) | stuck_at_one.at(cell)) << 8 * i;
         }
         return value;
@@ -60,12 +66,15 @@ private:
         for (int i = 0; i < size; ++i, value >>= 8) {
             const uint32_t cell = cell_of(address + i);
             if (value & ~cells_[cell] & aggressor.at(cell)) cells_[victim.address] |= victim.mask;
+            if (weak.at(cell)) weak_written_at_ = clock_.now();
             cells_[cell] = value;
         }
     }
 
     std::span<uint8_t> cells_;
+    Clock& clock_;
     SystemControl& system_control_;
+    Time weak_written_at_ = 0;
 };
 
 }  // namespace sim

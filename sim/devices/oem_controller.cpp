@@ -68,6 +68,7 @@ OemController::Reply OemController::execute_common(uint16_t command, const I2cBy
         case enter_manufacturing_mode: manufacturing_mode = true; return {};
         case do_cold_reset:
             manufacturing_mode = false;
+            ++cold_resets;
             cold_reset();
             [[fallthrough]];
         case do_warm_reset: leave_bus_for(reset_time); return {};

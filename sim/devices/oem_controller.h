@@ -16,6 +16,8 @@ public:
 
     // Only a cold reset ends it.
     bool manufacturing_mode = false;
+    // The cold resets carried out.
+    int cold_resets = 0;
 
     // The command word of every well-formed request, and a look at each before it is carried out.
     std::vector<uint16_t> commands;

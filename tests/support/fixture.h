@@ -26,6 +26,9 @@ testing::Matcher<RunResult> FailsWith(const std::string& error_code, const std::
 testing::Matcher<RunResult> Prints(const std::string& text);
 testing::Matcher<RunResult> ExitsWith(int exit_code);
 
+// What the technician goes by: the exit code, and each test's verdict and Standard Error Code in turn.
+std::string verdict_of(const RunResult& result);
+
 class ProgramTest : public testing::Test {
 protected:
     enum class Fitted { healthy_board, nothing };
@@ -41,6 +44,13 @@ protected:
     // there. `check` looks at the board after each of those.
     RunResult break_at_every_print(
         const std::string& arguments, const std::function<void()>& check = [] {});
+
+    // One whole run, which it returns; then one more for each write of `value` to `port` in it, with
+    // `interrupt` raised `delay` after that write. Each of those must end with the whole run's verdict.
+    // `check` looks at the board after every run.
+    RunResult interrupt_after_every_write(
+        const std::string& arguments, uint16_t port, uint32_t value, sim::Time delay,
+        const std::function<void()>& interrupt, const std::function<void()>& check = [] {});
 
     // Replaces the program's package; or uses the one that ships, with further lines behind it.
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }

@@ -33,6 +33,9 @@ TestResult kpb_test_registers(const Chip& kpb) {
     return result | test_writable_regs(kpb, writable_registers);
 }
 
+// A register of every controller and of every bridge, until the phase restores them.
+static_assert(saved_on_each_chip(2) <= most_saved_registers);
+
 void kpb_pam_setup(const Chip& under_test) {
     for (const Chip& kmc : kmcs)
         change_register(kmc.location, attribute_register, attribute_write_enables, 0);

@@ -46,8 +46,10 @@ bool block_unchanged(uint32_t address) {
 // What is wrong with the block, or null. The caller restores it.
 const ErrorBlock* probe_hole(PciLocation bridge, uint32_t address) {
     flat_move(address, probe_buffers.saved.linear(), probe_bytes);
-    // A failed read has ended the program.
-    const uint32_t hole_off = *save_register(bridge, hb_dram_hole_register) & ~hb_dram_hole_field;
+    // A failed read has ended the program; a refused save has failed the test.
+    const auto saved = save_register(bridge, hb_dram_hole_register);
+    if (!saved) return nullptr;
+    const uint32_t hole_off = *saved & ~hb_dram_hole_field;
     block_at_risk = address;
 
     pci_write_checked(bridge, hb_dram_hole_register, hole_off | hb_dram_hole_at_15m);
@@ -66,7 +68,8 @@ void restore_block() {
 }
 
 TestResult probe_whole_hole() {
-    for (uint32_t address = hole_start; address < hole_end && !bridges.empty(); address += hole_probe_step) {
+    for (uint32_t address = hole_start; address < hole_end && !bridges.empty() && !pci_error;
+         address += hole_probe_step) {
         kolmu_print(MSG_PROGRESS, "%40s\r", "");
         kolmu_print(MSG_PROGRESS, "Testing Memory at location %06lXH", address);
         const ErrorBlock* const fault = probe_hole(bridges.first().location, address);

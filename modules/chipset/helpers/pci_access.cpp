@@ -12,9 +12,7 @@ struct SavedRegister {
     uint32_t value;
 };
 
-// mccheck holds the most: five gap registers of each of four bridges, and four of a controller.
-constexpr size_t most_saved = 24;
-SavedRegister saved_registers[most_saved];
+SavedRegister saved_registers[most_saved_registers];
 size_t saved_count;
 
 struct Failure {
@@ -25,7 +23,7 @@ struct Failure {
 };
 
 // Each register can fail once when it is changed and once when it is restored.
-Failure held_failures[2 * most_saved];
+Failure held_failures[2 * most_saved_registers];
 size_t held_count;
 bool holding_reports;
 
@@ -87,6 +85,11 @@ uint8_t pci_check_present() {
 }
 
 std::optional<uint32_t> save_register(PciLocation chip, uint16_t offset) {
+    // A change that could not be undone is never made.
+    if (saved_count == std::size(saved_registers)) {
+        pci_error = true;
+        return {};
+    }
     const uint32_t value = pci_read_checked(chip, offset);
     if (pci_call_failed()) return {};
     saved_registers[saved_count++] = {chip, offset, value};
@@ -99,6 +102,7 @@ void change_register(PciLocation chip, uint16_t offset, uint32_t clear, uint32_t
 }
 
 void restore_last_register() {
+    if (saved_count == 0) return;
     const SavedRegister& saved = saved_registers[--saved_count];
     pci_write_checked(saved.chip, saved.offset, saved.value);
 }
@@ -107,4 +111,6 @@ void restore_registers() {
     while (saved_count > 0) restore_last_register();
 }
 
-void forget_last_register() { --saved_count; }
+void forget_last_register() {
+    if (saved_count > 0) --saved_count;
+}

@@ -23,6 +23,10 @@ constexpr uint32_t high_gap_reclaim = 0x40000000;
 constexpr uint16_t kpb_range_registers[] = {low_gap_register, mid_gap_register, high_gap_start_register,
                                             high_gap_end_register, kpb_top_of_memory_register};
 
+// The ranges of every bridge and the gaps of a controller are changed together, then restored together.
+constexpr size_t kmc_gap_registers = 4;  // the low and mid gaps, and the high gap's start and end
+static_assert(saved_on_each_chip(std::size(kpb_range_registers)) + kmc_gap_registers <= most_saved_registers);
+
 void set_low_gap(const Chip& kmc, uint32_t start, uint32_t size) {
     if (size == 0) return change_register(kmc.location, low_gap_register, low_gap_enable, 0);
     change_register(kmc.location, low_gap_register, low_gap_fields,

@@ -85,6 +85,9 @@ BankSizes kmc_decode_banks() {
     return sizes;
 }
 
+// Each phase changes a register of every controller and two of every bridge before it restores them.
+static_assert(saved_on_each_chip(3) <= most_saved_registers);
+
 void kmc_pam_read_only(const Chip& under_test) {
     give_shadow_area_to(under_test, attribute_read_enables);
     for (const Chip& kpb : kpbs) change_register(kpb.location, attribute_register, attribute_read_enables, 0);

@@ -172,15 +172,15 @@ BmcResult bmc_send_message(uint8_t address, uint8_t command, Bytes data, int rep
     const Conversation talk = {rules, request, bmc_build_request(request, data), reply_bytes};
     trace_bytes("Message Sent: ", " %02X", talk.frame.view().subspan(talk.speaks(Dialect::hot_swap) ? 0 : 1));
 
-    const size_t last = rules.attempt_pauses_ms.size();
-    const size_t first = rules.one_attempt_in_self_sense && during_self_sense() ? last : 0;
-    for (size_t attempt = first;; ++attempt) {
+    const size_t attempts =
+        rules.one_attempt_in_self_sense && during_self_sense() ? 1 : rules.attempt_pauses_ms.size() + 1;
+    for (size_t made = 0;; ++made) {
         if (!talk.speaks(Dialect::hot_swap)) smic_clear_old_flags();
-        trace_progress("\nTotal Retry Count %d\n", attempt);
+        trace_progress("\nTotal Retry Count %d\n", made);
         const BmcResult result = direct_road ? attempt_directly(talk) : attempt_through_bmc(talk);
-        if (result == BmcResult::success || attempt == last) return result;
+        if (result == BmcResult::success || made + 1 == attempts) return result;
         if (result == BmcResult::send_failed && rules.gives_up_unsent && !direct_road) return result;
-        smic_rules.pause(rules.attempt_pauses_ms[attempt]);
+        smic_rules.pause(rules.attempt_pauses_ms[made]);
     }
 }
 

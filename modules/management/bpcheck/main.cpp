@@ -145,9 +145,10 @@ constexpr AllowedListCheck boot_check = {{"hs_boot_allowed_%02d", "hs_boot_not_a
                                          Error::boot_not_listed};
 
 // A controller that is slow to change modes still answers with the revision of its operational firmware.
+// Each round ends with a cold reset of its own, so one more goes only before the first.
 TestResult compare_boot_revision(const AllowedList& list) {
+    if (!send(oem_cold_reset)) return test_failed;
     for (int round = 1;; ++round) {
-        if (!send(oem_cold_reset)) return test_failed;
         const BootRevision boot = bp_read_boot_revision(under_test->address);
         if (!boot.value || !boot.mode_left) return test_failed;
         const bool unlisted = list.kind == AllowedList::Kind::allowed && !list.accepts(*boot.value);

@@ -34,7 +34,7 @@ mem_error_log:
         VARIABLE log_count, 2
         .set    log_bytes, . - mem_error_log
 
-        VARIABLE count_before_save, 2
+        VARIABLE count_before_copy, 2
         VARIABLE resume_at, 2
         VARIABLE spilled_bx, 2
         VARIABLE phase
@@ -46,6 +46,8 @@ mem_error_log:
         VARIABLE remaining
         VARIABLE sub_pass_step
         VARIABLE sub_passes_end
+        VARIABLE first_sum
+        VARIABLE second_sum
         .set    changing_bytes, . - mem_error_log
 
 // A KernelSetup (kernel_call.cpp).
@@ -74,6 +76,36 @@ kernel_setup:
         RUN     preserve_copy
 .endm
 
+// Saves a SaveCopy, and keeps the sum of what it saved.
+.macro  SAVE save, sum
+        PRESERVE \save, %ebx, %edx
+        RUN     sum_copy
+        movl    %eax, \sum
+.endm
+
+// Puts a SaveCopy back. A cell of the save area that failed after the save was checked matches its own wrong
+// copy, so what came back must also add up to the sum taken at the save. The restore's own compare names a
+// cell more exactly: the sum is only asked when that found nothing.
+.macro  RESTORE save, sum
+        movw    log_count, %ax
+        movw    %ax, count_before_copy
+        PRESERVE \save, %edx, %ebx
+        movw    log_count, %ax
+        cmpw    count_before_copy, %ax
+        jne     .Lrestored\@
+        movl    \save, %ebx
+        RUN     sum_copy
+        cmpl    \sum, %eax
+        je      .Lrestored\@
+        xorl    \sum, %eax
+        movl    %eax, found_difference
+        movl    \sum, %eax
+        movl    %eax, found_expected
+        movl    \save, %eax
+        LOG     dword, .Lrestored\@
+.Lrestored\@:
+.endm
+
 // Runs the kernel that kernel_setup describes. Interrupts and the NMI are off.
         .globl  enter_kernel_segment
 enter_kernel_segment:
@@ -91,13 +123,13 @@ enter_kernel_segment:
 
 save_and_test:
         movw    log_count, %ax
-        movw    %ax, count_before_save
+        movw    %ax, count_before_copy
         movl    $PHASE_PRESERVING, phase
-        PRESERVE second_save, %ebx, %edx
-        PRESERVE first_save, %ebx, %edx
+        SAVE    second_save, second_sum
+        SAVE    first_save, first_sum
         // What could not be saved could not be put back, so it is left alone.
         movw    log_count, %ax
-        cmpw    count_before_save, %ax
+        cmpw    count_before_copy, %ax
         jne     1f
 
         movl    $PHASE_TESTING, phase
@@ -108,8 +140,8 @@ kernel_begins:
         .globl  kernel_done
 kernel_done:
         movl    $PHASE_RESTORING, phase
-        PRESERVE second_save, %edx, %ebx
-        PRESERVE first_save, %edx, %ebx
+        RESTORE second_save, second_sum
+        RESTORE first_save, first_sum
 1:      cmpl    $EXTENDED_MEMORY, test_start
         jb      leave_relocated
         lretw
@@ -229,6 +261,30 @@ verify_copy:
         COUNT_ODD_BYTES
         COMPARE cmpsb, byte
         jmpw    *%bp
+
+// The sum of copy_length bytes from EBX, in EAX: each dword, then each odd byte, is added to the sum turned left
+// by a bit. Whatever one cell changes to, the sum changes. Keeps EBX and EDX.
+sum_copy:
+        movl    %ebx, %esi
+        xorl    %eax, %eax
+        movl    copy_length, %ecx
+        shrl    $2, %ecx
+        jz      2f
+1:      roll    $1, %eax
+        addl    %es:(%esi), %eax
+        addl    $4, %esi
+        decl    %ecx
+        jnz     1b
+2:      movl    copy_length, %ecx
+        andl    $3, %ecx
+        jz      4f
+3:      roll    $1, %eax
+        movzbl  %es:(%esi), %edi
+        addl    %edi, %eax
+        incl    %esi
+        decl    %ecx
+        jnz     3b
+4:      jmpw    *%bp
 
 // A string compare has just stepped past a mismatch.
 .macro  LOG_COMPARED width, bytes, load, register

@@ -2,13 +2,24 @@
 
 #include <stddef.h>
 
+#include "runtime/poll.h"
+
+namespace {
+
+// The sequencer stops at the end of its instruction, within a few cycles.
+constexpr uint32_t pause_tries = 1000;
+
+}  // namespace
+
 PausedAdapter::PausedAdapter(uint16_t io_base) : io_base_(io_base), host_control_(read(aic78_host_control)) {
     write(aic78_host_control, aic78_host_pause);
+    paused_ = poll_until(Tries(pause_tries), [this] { return read(aic78_host_control) & aic78_host_pause; });
+    if (!paused_) return;
     for (size_t i = 0; i < sizeof saved_; ++i) saved_[i] = read(control_registers[i]);
 }
 
 PausedAdapter::~PausedAdapter() {
-    for (size_t i = 0; i < sizeof saved_; ++i) {
+    for (size_t i = 0; paused_ && i < sizeof saved_; ++i) {
         if (read(control_registers[i]) != saved_[i]) write(control_registers[i], saved_[i]);
     }
     // The reset bit reads 1 after a reset; writing that back would cause another.

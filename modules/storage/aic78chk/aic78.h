@@ -36,6 +36,10 @@ public:
     explicit PausedAdapter(uint16_t io_base);
     ~PausedAdapter();
 
+    // False when the sequencer did not say that it had stopped. No other register has then been touched, and
+    // none may be: a running sequencer uses them too.
+    bool paused() const { return paused_; }
+
     uint16_t port(uint8_t offset) const { return io_base_ + offset; }
     uint8_t read(uint8_t offset) const { return inb(port(offset)); }
     void write(uint8_t offset, uint8_t value) const { outb(port(offset), value); }
@@ -55,5 +59,6 @@ private:
     InterruptsOff interrupts_off_;
     uint16_t io_base_;
     uint8_t host_control_;
+    bool paused_;
     uint8_t saved_[sizeof control_registers];
 };

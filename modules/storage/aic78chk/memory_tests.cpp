@@ -147,6 +147,7 @@ using Exercise = Outcome (*)(const PausedAdapter& adapter, int device);
 
 Outcome exercise_and_restore(int device, const ChipMemory& memory, Exercise exercise) {
     const PausedAdapter adapter(aic78_devices()[device].io_base);
+    if (!adapter.paused()) return Mismatch{&failure::initialisation, {}};
     uint8_t saved[aic78_sequencer_size];
     memory.rewind(adapter);
     for (int i = 0; i < memory.size; ++i) saved[i] = adapter.read(memory.locate(adapter, i));

@@ -64,6 +64,7 @@ bool cascade_was_masked;
 ENTRY_STACK uint8_t irq_stack[256];
 
 volatile bool dac_irq_done;
+bool dac_not_answering;  // a command of this step has timed out
 bool dac_command_done = true;
 bool dac_diag_entered;
 bool dac_diag_active;
@@ -89,7 +90,10 @@ void acknowledge_stale_status() {
     if (status_ready()) acknowledge_status();
 }
 
+// The line may be shared with another device, and a request may be spurious: only the doorbell says that
+// the controller has posted a status. Any other interrupt goes on to the line's previous handler.
 FarPtr on_interrupt(FarPtr) {
+    if (!status_ready()) return irq_hook.previous();
     write(system_doorbell, sdb_status_ready);
     acknowledge_irq(dac_irq);
     dac_irq_done = true;
@@ -136,9 +140,15 @@ void write_parameters(const DacCommand& command) {
     if (command.buffer) write_number(mailbox_buffer, command.buffer.linear(), 4);
 }
 
-// A stale status goes before the interrupt comes on, or it would pass for this command's completion.
+// A stale status goes before the interrupt comes on, or it would pass for this command's completion. A
+// doorbell that stays set would let any interrupt on the line pass for one, so it fails like a busy mailbox.
 bool dac_send_command(const DacCommand& command) {
+    if (dac_not_answering) return false;
     acknowledge_stale_status();
+    if (status_ready()) {
+        report(failure::mailbox_busy, sdb_status_ready, dac_io_base + system_doorbell);
+        return false;
+    }
     if (mailbox_busy()) {
         report(failure::mailbox_busy, ldb_new_command, dac_io_base + local_doorbell);
         return false;
@@ -198,6 +208,8 @@ bool dac_wait_command(const DacCommand& command) {
     if (!completed) {
         report_timeout(command);
         acknowledge_status();
+        // Every further command would wait as long again.
+        dac_not_answering = true;
         return false;
     }
     return take_status(command) && poll_until(Tries(mailbox_release_tries), [&] {
@@ -284,6 +296,10 @@ void adopt_io_base(uint16_t io_base) {
 }
 
 }  // namespace
+
+void dac_start_step() { dac_not_answering = false; }
+
+bool dac_controller_answers() { return !dac_not_answering; }
 
 bool dac_locate(uint16_t device_id) {
     dac_device_id = device_id;

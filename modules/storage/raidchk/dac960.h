@@ -39,6 +39,11 @@ extern PciLocation dac_location;
 // Set while results are recorded instead of compared. A time-out then gets no error code.
 extern bool dac_record_mode;
 
+// A command that times out leaves the controller for dead until the next step: later commands of the step
+// fail at once, unposted and unreported.
+void dac_start_step();
+bool dac_controller_answers();
+
 // Looks for that device ID and then for the second one. It reports failed reads, but not an absence.
 bool dac_locate(uint16_t device_id);
 

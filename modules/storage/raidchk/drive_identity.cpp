@@ -117,6 +117,7 @@ TestResult record_drives(uint8_t channels, uint8_t targets) {
         for (uint8_t target = 0; target < std::min(targets, most_targets); ++target) {
             const DriveAddress drive = drive_address(channel, target);
             const auto identity = scsi_inquiry(drive, sense_inquiry_id, sense_pause_ticks);
+            if (!dac_controller_answers()) return test_failed;
             if (!identity) continue;
             kolmu_write_int(selfsense_file, ShortText("dac_device_address_%2.2d", devices), drive,
                             Radix::hex);

@@ -128,6 +128,7 @@ constexpr Test tests[] = {
 // clang-format on
 
 TestResult initialise_and_run(TestFunction test) {
+    dac_start_step();
     const bool needs_controller = test_number != self_sense_test && test != end_run && test != invalid_test;
     if (needs_controller && dac_init_controller() != test_passed) exit_program(test_failed);
     return last_result = test();

@@ -164,8 +164,11 @@ TEST_F(Bpcheck, AsksSixTimesForABootRevisionThatIsNotListed) {
     configure_primary("hs_boot_allowed_00 = 0x8000");
     EXPECT_THAT(run("/tests 13"), FailsWith("06E0D00D", "Actual Rev: 8103h."));
     EXPECT_EQ(std::ranges::count(primary.commands, 0xE800), 6);
+    EXPECT_EQ(primary.cold_resets, 7);
+    primary.cold_resets = 0;
     configure_primary("hs_boot_not_allowed_00 = 1\nhs_boot_not_allowed_01 = 0x8103");
     EXPECT_THAT(run("/tests 13"), FailsWith("06E0D00C", "HS_BOOT_NOT_ALLOWED_1: 8103h"));
+    EXPECT_EQ(primary.cold_resets, 2);
 }
 
 TEST_F(Bpcheck, LeavesFirmwareModeAfterAFailureInIt) {

@@ -295,6 +295,45 @@ TEST_F(Memcheck, NeverRunsOrTestsFromABadCopy) {
     EXPECT_THAT(run_test(3), FailsWith("0040300E", "address 0x00200094"));
 }
 
+// A weak cell in a save area keeps its byte while the save is checked, and loses it before the restore.
+TEST_F(Memcheck, ChecksWhatItRestoresAgainstWhatWasSaved) {
+    pc.set_memory_size(3 * mib);
+    package("mem_start_00 = 0x200000\nmem_size_00 = 0x100000");
+    // Where the upper half of each 64 KiB block waits during test 17: it holds the last one's afterwards.
+    fill_and_remember(2 * mib, 3 * mib);
+    EXPECT_THAT(run_test(17), Passes());
+    const std::vector<uint8_t> upper_half = pc.memory.read_bytes(3 * mib - 32 * kib, 32 * kib);
+    const std::span<uint8_t> base = pc.memory.cells().first(base_end);
+    const uint32_t second_save = std::ranges::search(base, upper_half).begin() - base.begin();
+    ASSERT_LT(second_save, base_end);
+
+    const struct {
+        int test;
+        uint32_t weak_cell;
+        sim::Time retention;  // longer than the check of the save, shorter than the test
+        const char* code;
+        uint32_t restored;
+    } cases[] = {
+        {17, second_save + 16 * kib, 10 * sim::millisecond, "00411010", 2 * mib + 32 * kib},
+        {3, workspace + 0x9F800, 100 * sim::millisecond, "00403010", 0},
+        {15, pc.xms.pool_start + 16 * kib, 500 * sim::millisecond, "0040F010", 2 * mib + 64 * kib},
+    };
+    for (const auto& c : cases) {
+        sim::FaultyDram& dram = page_at(c.weak_cell);
+        dram.weak = {c.weak_cell, 0xFF};
+        dram.retention = c.retention;
+        EXPECT_THAT(
+            run_test(c.test),
+            AllOf(FailsWith(c.code, format("*** ERROR MEMCHECK%*s\nError while restoring original memory "
+                                           "contents\nMemory accessed as DWORDs\n"
+                                           "Failure based at address 0x%08x\n",
+                                           61, "", c.restored)),
+                  ExitsWith(0xFF)))
+            << c.test;
+        dram.weak = {};
+    }
+}
+
 TEST_F(Memcheck, SkipsBaseMemoryWithoutRoomAndFailsTheMarchWithoutABuffer) {
     xms_pool(mib + 64 * kib, 790 * kib);
     EXPECT_THAT(run_test(3), AllOf(Passes(), Prints("Testing base memory")));

@@ -52,6 +52,19 @@ TEST_F(Aic78chk, FindsAStuckBitInEachMemoryAndStillRestoresTheRest) {
     }
 }
 
+// A running sequencer uses the same registers, so the tests touch none of them unless it says it has stopped.
+TEST_F(Aic78chk, FailsAnAdapterWhoseSequencerDoesNotPause) {
+    run("/tests 0");
+    second.ignores_pause = true;
+    for (const int test : {1, 3, 4, 5, 6}) {
+        EXPECT_THAT(run(sim::format("/tests %d", test)),
+                    AllOf(FailsWith("06800002", "During Controller Initialization * \n"),
+                          Prints(sim::format("Test %d: FAILED", test))));
+        EXPECT_EQ(second.used_while_running, 0) << test;
+        EXPECT_EQ(second.registers[Aic78::host_control], 0x02) << test;
+    }
+}
+
 TEST_F(Aic78chk, ChecksThePackageAgainstTheBus) {
     const std::string good =
         "NUMBER_OF_DEVICES = 1\nADAPTEC_CONTROLLER_VENDOR_ID_00 = 0x9004\nADAPTEC_DEVICE_ID_00 = 0x8078\n"

@@ -20,12 +20,16 @@ protected:
         return run(format("/tests %d", std::stoi(error_code.substr(3, 2), nullptr, 16)));
     }
 
-    RunResult run_disk_test(int type, uint32_t first, uint32_t last, const std::string& more = "") {
+    void disk_package(int type, uint32_t first, uint32_t last, const std::string& more = "") {
         package(controller_keys +
                 format("dac_test_drives = 1\ndac_test_drive_00 = 0x12\nDAC_Test_Type = %d\n"
                        "dac_begin_lba_00 = %u\ndac_end_lba_00 = %u\n",
                        type, first, last) +
                 more);
+    }
+
+    RunResult run_disk_test(int type, uint32_t first, uint32_t last, const std::string& more = "") {
+        disk_package(type, first, last, more);
         return run("/tests 5");
     }
 
@@ -204,6 +208,112 @@ TEST_F(Raidchk, GivesUpOnAControllerThatNeverAnswers) {
     controller.unanswered_opcodes = {0x05, 0x32};
     EXPECT_THAT(run("/tests 1"), AllOf(FailsWith("06201051", "TIMEOUT EXPIRED"), FailsWith("0620100a")));
     EXPECT_THAT(run("/tests 12"), AllOf(FailsWith("0620C084"), FailsWith("0620C019")));
+}
+
+// A request on the controller's line that the controller did not make, after every command of a run.
+class RaidchkOnASharedLine : public Raidchk {
+protected:
+    RunResult sweep(
+        const std::string& arguments, const std::function<void()>& check = [] {}) {
+        return interrupt_after_every_write(
+            arguments, Dac960::io_base + 0x40, 0x01, 100 * sim::microsecond,
+            [&] { controller.foreign_interrupt(); }, check);
+    }
+
+    // Each block of the range was read, and then it starts over.
+    void expect_read(uint32_t blocks) {
+        EXPECT_EQ(disk.reads.size(), blocks);
+        EXPECT_EQ(disk.reads.rbegin()->first, blocks - 1);
+        disk.reads.clear();
+        disk.written.clear();
+    }
+};
+
+// Each address asked costs a pause; two of them show the asking of a device and of none.
+TEST_F(RaidchkOnASharedLine, SensesWhatAQuietLineShows) {
+    controller.channels = 1;
+    controller.targets = 2;
+    EXPECT_THAT(sweep("/tests 0", [&] { EXPECT_EQ(drive.record("DAC_Number_of_Devices"), "0x1"); }),
+                Passes());
+}
+
+TEST_F(RaidchkOnASharedLine, GivesTheVerdictOfAQuietLine) {
+    sample_package();
+    self_sense();
+    EXPECT_THAT(sweep(""), Passes());
+    controller.failing_diagnostics = {{0x21, 1}};
+    disk.revision = "A105";
+    EXPECT_THAT(sweep("/tests 3,15"), AllOf(FailsWith("06203070"), FailsWith("0620F01c")));
+}
+
+// Every read of the disk test has the same command identifier.
+TEST_F(RaidchkOnASharedLine, ReadsEveryBlockAndBlamesNoGoodDrive) {
+    disk_package(0, 0, 999);
+    EXPECT_THAT(sweep("/tests 5", [&] { expect_read(1000); }), Passes());
+    disk_package(1, 0, 199);
+    EXPECT_THAT(sweep("/tests 5",
+                      [&] {
+                          EXPECT_EQ(disk.written.size(), 200u);
+                          expect_read(200);
+                      }),
+                Passes());
+}
+
+TEST_F(RaidchkOnASharedLine, FailsADoorbellThatDoesNotTellTheTruth) {
+    controller.doorbell_silent = true;
+    const sim::Time start = pc.clock.now();
+    EXPECT_THAT(run("/tests 1"), AllOf(FailsWith("06201051", "complete = 0"), FailsWith("0620100a")));
+    EXPECT_LT(pc.clock.now() - start, 160 * sim::second);
+    controller.doorbell_silent = false;
+    controller.doorbell_stuck = true;
+    EXPECT_THAT(run("/tests 1"), FailsWith("0620107a", "stuck LDB bits 1 at d041"));
+}
+
+// Each step asks many addresses; a controller that has stopped answering is not asked again in that step.
+TEST_F(Raidchk, WaitsForADeadControllerOnceAStep) {
+    package(controller_keys + std::string("BLINK_CHANNEL = 1\n"));
+    controller.unanswered_opcodes = {0x04};
+    const sim::Time start = pc.clock.now();
+    const RunResult result = run("/tests 0,24,1");
+    EXPECT_THAT(result, AllOf(FailsWith("06200051"), Prints("Test 0: FAILED\n"), FailsWith("06218051"),
+                              FailsWith("06218078"), Prints("Test 1: PASSED\n")));
+    EXPECT_LT(pc.clock.now() - start, 2 * 160 * sim::second);
+    EXPECT_EQ(drive.record("DAC_Number_of_Devices"), std::nullopt);
+}
+
+// The controller stops answering at one command of the run, at each in turn. No test waits for more than
+// that command and, in diagnostic mode, the leave command after it.
+TEST_F(Raidchk, NoTestWaitsTwiceForAControllerThatDies) {
+    controller.channels = 1;
+    controller.targets = 3;
+    disk_package(0, 0, 127, "BLINK_CHANNEL = 1\n");
+    const std::string arguments = "/tests 0,3,5,14,23,24";
+    const uint16_t doorbell = Dac960::io_base + 0x40;
+    int commands = 0;
+    pc.ports.on_write = [&](uint16_t port, uint32_t value) { commands += port == doorbell && value == 1; };
+    EXPECT_THAT(run(arguments), AllOf(Prints("Test 23: PASSED"), FailsWith("06218078")));
+
+    allow_change("RAID");
+    pc.time_limit = 3600 * sim::second;
+    std::vector<sim::Time> ends;
+    pc.console.on_output = [&](std::string_view text) {
+        if (text.starts_with("Test ")) ends.push_back(pc.clock.now());
+    };
+    for (int dying = 1; dying <= commands; ++dying) {
+        SCOPED_TRACE(format("the controller dies at command %d of %d", dying, commands));
+        controller.unanswered_opcodes.clear();
+        pc.ports.on_write = [&, left = dying](uint16_t port, uint32_t value) mutable {
+            if (port == doorbell && value == 1 && --left == 0)
+                controller.unanswered_opcodes = {0x04, 0x05, 0x07, 0x1C, 0x20, 0x31, 0x32};
+        };
+        ends = {pc.clock.now()};
+        EXPECT_THAT(run(arguments), Prints("Test 24: FAILED"));
+        ASSERT_EQ(ends.size(), 7u);
+        for (size_t test = 1; test < ends.size(); ++test)
+            EXPECT_LT(ends[test] - ends[test - 1], 320 * sim::second);
+    }
+    pc.ports.on_write = nullptr;
+    pc.console.on_output = nullptr;
 }
 
 TEST_F(Raidchk, FailsADiagnosticOrItsModeSwitch) {
