@@ -270,6 +270,35 @@ TEST_F(Iopcheck, ABrokenOffRunLeavesNoCarryOverFileThatLies) {
     EXPECT_THAT(break_at_every_print("/tests 11,10", next_run_passes), Passes());
 }
 
+// With BREAK=ON, a Ctrl-Break at the DOS call right after a carry-over file is created, in the check that it
+// can be or once the memory is written: cleanup removes the file, and the next run writes anew.
+TEST_F(Iopcheck, CleanupRemovesACarryOverFileThatIsNotWhole) {
+    constexpr uint8_t dos_create = 0x3C;
+    std::string watched;
+    int creates_left = 0;
+    bool break_next = false;
+    pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
+        if (std::exchange(break_next, false)) pc.console.press_ctrl_break();
+        if (call.ah == dos_create && pc.memory.read_text(call.ds_dx()) == "c:\\" + watched)
+            break_next = --creates_left == 0;
+        return false;
+    });
+    pc.dos.break_checking = true;
+    for (const auto& [test, file] : {std::pair{"/tests 10", "sramdata.tmp"}, {"/tests 11", "dramdata.tmp"}}) {
+        for (const int create : {1, 2}) {
+            SCOPED_TRACE(sim::format("%s, create %d", file, create));
+            watched = file;
+            creates_left = create;
+            EXPECT_THAT(run(test), ExitsWith(2));
+            EXPECT_FALSE(drive.has(file));
+            watched.clear();
+            pc.power_cycle();
+            EXPECT_THAT(run(test), AllOf(Passes(), Prints("Writing")));
+            std::filesystem::remove(drive.path_of(file));
+        }
+    }
+}
+
 TEST_F(Iopcheck, CtrlBreakRestoresRegistersAndMemory) {
     const auto sram = module.sram;
     pc.console.press_ctrl_break_after("Pattern A5A5h at QDM SRAM location 03C4h");
