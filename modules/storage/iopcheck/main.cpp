@@ -27,8 +27,7 @@ TestResult with_module() {
 TestResult open_dram_window() {
     if (!map_registers()) return test_failed;
     x470_inbound_translate.read();
-    x470_inbound_translate.write(dram_base);
-    return test_passed;
+    return passed_if(translate_window(dram_base));
 }
 
 constexpr Test tests[] = {

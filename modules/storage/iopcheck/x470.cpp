@@ -112,10 +112,6 @@ bool qdm_map_window(uint32_t base, uint32_t translate) {
     return require_x470() && window_opened(qdm_open_window(base, translate));
 }
 
-bool map_and_translate(uint32_t local_address) {
-    return map_registers() && window_opened(place(x470_inbound_translate, local_address));
-}
-
 }  // namespace
 
 std::optional<WindowFault> qdm_open_window(uint32_t base, uint32_t translate) {
@@ -173,9 +169,13 @@ void choose_dram_configuration(uint16_t megabytes) {
     if (megabytes == 32 || megabytes == 64) mem_config_byte = dram_up_to_64_mb;
 }
 
+bool translate_window(uint32_t local_address) {
+    return window_opened(place(x470_inbound_translate, local_address));
+}
+
 bool map_registers() { return qdm_map_window(register_window, register_window); }
-bool map_dram() { return map_and_translate(dram_base); }
-bool map_sram_and_status() { return map_and_translate(register_window); }
+bool map_dram() { return map_registers() && translate_window(dram_base); }
+bool map_sram_and_status() { return map_registers() && translate_window(register_window); }
 
 bool map_dram_for_parity() {
     if (!map_registers()) return false;

@@ -70,6 +70,10 @@ struct WindowFault {
 // Opens the window at `base` onto the x470, which must have been found. Reports nothing.
 std::optional<WindowFault> qdm_open_window(uint32_t base, uint32_t translate);
 
+// Sets the window's inbound translation: dram_base for the DRAM, register_window for the status register and
+// the SRAM. False after error 6.
+bool translate_window(uint32_t local_address);
+
 // Each opens the window onto the registers and onto what it names. False after error 5, or error 6 for a
 // window that did not open.
 bool map_registers();
