@@ -70,3 +70,9 @@ void kolmu_register(Cleanup cleanup) {
     set_vector(ctrl_break_vector, far_entry<on_ctrl_break, ending_stack>());
     dispatch(ServiceCall(Service::registration).pointer(far_entry<kolmu_abort, ending_stack>()));
 }
+
+void kolmu_end_run(uint8_t exit_code) {
+    begin_ending();
+    module_cleanup(kolmu_status);
+    exit_program(exit_code);
+}

@@ -44,6 +44,11 @@ void kolmu_read_input(char* answer, uint16_t maximum, const char* allowed) {
     dispatch(ServiceCall(Service::read_input).pointer(answer).word(maximum).pointer(allowed));
 }
 
+void kolmu_read_answer(std::span<char> answer, const char* allowed) {
+    answer[0] = '\0';
+    kolmu_read_input(answer.data(), answer.size() - 1, allowed);
+}
+
 uint16_t kolmu_get_seed() { return dispatch(ServiceCall(Service::get_seed)); }
 
 uint8_t kolmu_get_verbose() {

@@ -12,6 +12,9 @@
 using Cleanup = void (*)(uint16_t status);
 void kolmu_register(Cleanup cleanup);
 
+// Ends the run as an abort by the library does: the module's `cleanup`, then the exit.
+[[noreturn]] void kolmu_end_run(uint8_t exit_code);
+
 uint8_t kolmu_next_test();
 void kolmu_report_result(TestResult result, uint8_t test);
 void kolmu_report_error(uint8_t test);
@@ -22,8 +25,13 @@ void kolmu_drop_test2(uint8_t test);
 void kolmu_print(MessageLevel level, const char* format, ...);
 void kolmu_print_list(MessageLevel level, const char* format, va_list arguments);
 
-// The operator's answer: up to `maximum` characters and a terminator, all of them in `allowed` if given.
+// The operator's answer: up to `maximum` characters and a terminator, all of them in `allowed` if given. On
+// an empty line a library may leave the buffer as it was, so a caller can preset its default there.
 void kolmu_read_input(char* answer, uint16_t maximum, const char* allowed = nullptr);
+
+// The same into a buffer that starts empty, so that an empty line reads as "" with any library. It takes as
+// many characters as the buffer holds with its terminator.
+void kolmu_read_answer(std::span<char> answer, const char* allowed = nullptr);
 
 uint16_t kolmu_get_seed();
 uint8_t kolmu_get_verbose();

@@ -16,8 +16,34 @@ bool library_has_switch(const char* name) {
     return kolmu_switch_int(name, unused_value);
 }
 
+namespace {
+
+void refuse_bare_switch(const char* name) {
+    char text[switch_text_size];
+    if (!kolmu_switch_string(name, text) || text[0] != '\0') return;
+    kolmu_print(MSG_ERROR, "\nThe \"%s\" switch needs a value.\n", name);
+    kolmu_end_run(test_failed);
+}
+
+}  // namespace
+
+bool switch_number(const char* name, uint16_t& value) {
+    refuse_bare_switch(name);
+    return kolmu_switch_int(name, value);
+}
+
+bool switch_number(const char* name, uint32_t& value) {
+    refuse_bare_switch(name);
+    return kolmu_switch_long(name, value);
+}
+
+bool switch_text(const char* name, std::span<char> value) {
+    refuse_bare_switch(name);
+    return kolmu_switch_string(name, value);
+}
+
 bool get_switch_or_param(const char* key, const char* switch_name, uint16_t& value, Radix radix) {
-    return kolmu_switch_int(switch_name, value) || kolmu_param_int(key, value, radix);
+    return switch_number(switch_name, value) || kolmu_param_int(key, value, radix);
 }
 
 uint16_t param_int_or(const char* key, uint16_t fallback, Radix radix) {

@@ -11,6 +11,15 @@ bool find_switch(const char* name);
 // The same question put to the library.
 bool library_has_switch(const char* name);
 
+// True when the switch is present; its value is the next word. A switch typed without its value ends the
+// run, naming the switch: taken as present, it would put the caller's default in place of the package's
+// value, and that default may name another drive, port or file.
+bool switch_number(const char* name, uint16_t& value);
+bool switch_number(const char* name, uint32_t& value);
+
+// The same for a switch that carries a text: typed without one, it ends the run.
+bool switch_text(const char* name, std::span<char> value);
+
 // The switch's value, else the parameter's. With neither it returns false and `value` stays as it is.
 bool get_switch_or_param(const char* key, const char* switch_name, uint16_t& value, Radix radix = Radix::hex);
 

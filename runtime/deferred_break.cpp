@@ -26,6 +26,11 @@ void switch_back_on() {
 
 }  // namespace
 
+void check_for_ctrl_break() {
+    Registers registers(dos_check_input);
+    call_dos(registers);
+}
+
 DeferredBreak::DeferredBreak() : found_on_(break_checking_is_on()) {
     if (!found_on_) return;
     at_exit(switch_back_on);

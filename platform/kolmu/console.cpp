@@ -2,9 +2,14 @@
 
 #include "runtime/dos.h"
 #include "runtime/file.h"
+#include "runtime/program.h"
 #include "runtime/text.h"
 
 namespace {
+
+// Other versions of the library leave the buffer as it was on an empty line; this one does so when the
+// environment says KOLMU_EMPTY_LINE=KEEP, so that modules can be tried against that.
+bool keeps_buffer;
 
 constexpr uint16_t abort_status = 0xFF;
 constexpr char end_of_input = 0x1A;
@@ -83,11 +88,34 @@ uint16_t take_status() {
     return taken;
 }
 
+namespace {
+
+// The library has no program prefix of its own, so it looks in the environment of the module that runs.
+bool module_environment_has(const char* assignment) {
+    Registers registers(dos_get_psp);
+    call_dos(registers);
+    constexpr uint16_t environment_limit = 0x8000;
+    FarPtr entry(far_read_word({registers.bx, psp_environment}), 0);
+    while (entry.offset < environment_limit && far_read_byte(entry) != 0) {
+        char variable[80];
+        if (far_copy_text(to_far(variable), entry, sizeof variable) &&
+            same_text_ignoring_case(variable, assignment))
+            return true;
+        while (entry.offset < environment_limit && far_read_byte(entry) != 0) entry += 1;
+        entry += 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+void read_console_settings() { keeps_buffer = module_environment_has("KOLMU_EMPTY_LINE=KEEP"); }
+
 void read_answer(FarPtr answer, uint16_t maximum, const char* allowed) {
     char line[130];
     while (read_line(line)) {
         if (is_acceptable(line, maximum, allowed)) {
-            far_copy_text(answer, to_far(line), maximum + 1);
+            if (line[0] != '\0' || !keeps_buffer) far_copy_text(answer, to_far(line), maximum + 1);
             return;
         }
         if (allowed) {
@@ -97,9 +125,4 @@ void read_answer(FarPtr answer, uint16_t maximum, const char* allowed) {
         }
     }
     abort_run("the operator's input has ended");
-}
-
-void check_for_ctrl_break() {
-    Registers registers(dos_check_input);
-    call_dos(registers);
 }

@@ -1,6 +1,7 @@
 // Standard output and standard input.
 #pragma once
 
+#include "runtime/deferred_break.h"  // check_for_ctrl_break, for the waits
 #include "runtime/far.h"
 
 void print_for_module(FarPtr format, FarPtr arguments);
@@ -14,8 +15,8 @@ bool abort_run(const char* format, ...);
 // The status word of the call being served. Taking it clears it, so that the module's `cleanup` is served.
 uint16_t take_status();
 
+// Takes the console's settings from the environment, once a run.
+void read_console_settings();
+
 // Reads lines until one is acceptable. The end of the input aborts the run.
 void read_answer(FarPtr answer, uint16_t maximum, const char* allowed);
-
-// DOS notices Ctrl-Break only inside its console functions; this calls one.
-void check_for_ctrl_break();

@@ -84,6 +84,7 @@ bool load_records() {
         if (!instance || *instance > UINT8_MAX) return abort_run("/instance: \"%s\" is not 0 to 255", text);
         own_instance = written_instance = *instance;
     }
+    recover_replaced_file(selfsense_file);
     File file = File::open(selfsense_file);
     if (!file.is_open())
         return dos_error == dos_file_not_found || abort_run("cannot open %s", selfsense_file);

@@ -56,6 +56,7 @@ struct Text {
 
 void begin_run(const ServiceFrame& frame) {
     clear_variables();  // a resident copy serves one module after another
+    read_console_settings();
     seed_random_from_time();
     if (read_command_line(frame.argc, frame.argv) && load_package() && load_records()) plan_tests();
 }

@@ -44,6 +44,7 @@ std::vector<uint8_t> event_log_fields() {
 }  // namespace
 
 std::vector<uint8_t> DmiStructure::bytes() const {
+    if (damaged) return *damaged;
     std::vector<uint8_t> bytes = {type, uint8_t(header_bytes + fields.size()), uint8_t(handle),
                                   uint8_t(handle >> 8)};
     for (const uint8_t byte : fields) bytes.push_back(byte);

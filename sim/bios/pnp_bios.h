@@ -27,6 +27,9 @@ struct DmiStructure {
     std::vector<uint8_t> fields;  // the formatted area behind the header
     std::vector<std::string> strings;
 
+    // What the BIOS hands out in place of the above, as a damaged table has it.
+    std::optional<std::vector<uint8_t>> damaged;
+
     static constexpr uint8_t header_bytes = 4;
 
     // By the offset in the whole structure; the second is the string whose number stands there.

@@ -91,8 +91,13 @@ uint16_t FileSystem::open(const std::string& dos_path, int access) {
     return open_host(path, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
 }
 
+void FileSystem::check_directory_write() const {
+    if (write_protected || renames_left == 0) throw DosError::access_denied;
+}
+
 uint16_t FileSystem::create(const std::string& dos_path) {
     const fs::path path = host_path(dos_path);
+    check_directory_write();
     const uint64_t old_size = fs::is_regular_file(path) ? fs::file_size(path) : 0;
     const uint16_t handle = open_host(path, O_RDWR | O_CREAT | O_TRUNC);
     free_bytes += old_size;
@@ -143,7 +148,7 @@ uint32_t FileSystem::seek(uint16_t handle, int32_t distance, int origin) {
 void FileSystem::remove(const std::string& dos_path) {
     const fs::path path = host_path(dos_path);
     if (!fs::is_regular_file(path)) throw DosError::file_not_found;
-    if (write_protected) throw DosError::access_denied;
+    check_directory_write();
     free_bytes += fs::file_size(path);
     fs::remove(path);
 }
@@ -152,7 +157,9 @@ void FileSystem::rename(const std::string& dos_path, const std::string& new_dos_
     const fs::path from = host_path(dos_path);
     const fs::path to = host_path(new_dos_path);
     if (!fs::is_regular_file(from)) throw DosError::file_not_found;
-    if (write_protected || fs::exists(to)) throw DosError::access_denied;
+    check_directory_write();
+    if (fs::exists(to)) throw DosError::access_denied;
+    if (renames_left) --*renames_left;
     fs::rename(from, to);
 }
 

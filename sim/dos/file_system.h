@@ -24,6 +24,10 @@ public:
     uint64_t free_bytes = UINT64_MAX / 2;
     bool write_protected = false;
 
+    // So many more renames go through; after them the disk takes no directory write (no create, delete or
+    // rename), as a pulled floppy or a critical error answered with Fail.
+    std::optional<int> renames_left;
+
     // Sees what a read is about to return, and may spoil it.
     std::function<void(const std::filesystem::path& file, std::vector<uint8_t>& data)> on_read;
 
@@ -50,6 +54,7 @@ private:
     };
 
     uint16_t open_host(const std::filesystem::path& path, int flags);
+    void check_directory_write() const;
     const OpenFile& file(uint16_t handle) const;
 
     std::map<std::string, std::filesystem::path> lent_;

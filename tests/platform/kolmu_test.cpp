@@ -68,6 +68,16 @@ TEST_F(Kolmu, AFullDiskLeavesTheOldRecordsWhole) {
     EXPECT_FALSE(drive.has("replace.new"));
 }
 
+TEST_F(Kolmu, AnEmptyLineLeavesTheBufferOnlyWhenTheEnvironmentSaysSo) {
+    pc.console.answers = {"", ""};
+    EXPECT_THAT(run("/tests 11"), Prints("<> <>\n"));
+    pc.dos.set_variable("KOLMU_EMPTY_LINE", "keep");
+    pc.console.answers = {"", ""};
+    EXPECT_THAT(run("/tests 11"), Prints("<Y> <>\n"));
+    pc.console.answers = {"n", "n"};
+    EXPECT_THAT(run("/tests 11"), Prints("<n> <n>\n"));
+}
+
 TEST_F(Kolmu, WaitsEndWithInterruptsOffAndNoHookOutlivesTheProgram) {
     pc.memory.write32(sim::SystemBios::tick_count, sim::SystemBios::ticks_per_day - 9);
     EXPECT_THAT(run("/tests 5"), Prints("4 4\n"));  // quarters of a second

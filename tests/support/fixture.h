@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "sim/boards/pc.h"
+#include "tests/support/damaged_inputs.h"
 #include "tests/support/drive.h"
 
 using testing::AllOf;
@@ -40,10 +41,22 @@ protected:
     RunResult run(const std::string& arguments = "") { return run_program(program_, arguments); }
     RunResult run_program(const std::string& program, const std::string& arguments);
 
+    // The same, and fails the test unless every file of drive C: is left as it was (refused_settings.cpp).
+    RunResult run_leaving_drive(const std::string& arguments);
+
     // One whole run, which it returns; then one more for each of that run's prints, with Ctrl-Break pressed
     // there. `check` looks at the board after each of those.
     RunResult break_at_every_print(
         const std::string& arguments, const std::function<void()>& check = [] {});
+
+    // Restores every damaged version of the image that a save has just written: each is refused with one of
+    // the refusals and leaves the store as it was, or restores a store that a save writes back as expected.
+    // `arguments` name the file.
+    void sweep_image(const ImageSweep& sweep, const std::string& arguments);
+
+    // Runs the tests on every damaged version of a table: each run ends, each test passes or fails with one
+    // of the errors, and nothing that is to be left alone changes.
+    void sweep_table(const TableSweep& sweep, const std::string& arguments = "");
 
     // One whole run, which it returns; then one more for each write of `value` to `port` in it, with
     // `interrupt` raised `delay` after that write. Each of those must end with the whole run's verdict.
@@ -63,6 +76,12 @@ protected:
     sim::Pc pc{drive.folder()};
 
 private:
+    // Runs `group` once for each of `count` versions, many in one run. `begin` makes a version, and `end`
+    // gets the output of its tests.
+    void run_versions(size_t count, const std::vector<int>& group, const std::string& arguments,
+                      const std::function<void(size_t version)>& begin,
+                      const std::function<void(size_t version, const std::string& output)>& end);
+
     std::string program_;
     std::vector<std::string> allowed_changes_;
 };

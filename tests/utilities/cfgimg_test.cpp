@@ -51,10 +51,9 @@ protected:
         int save_error, restore_error;
     };
     const std::vector<RawKind> raw_kinds = {
-        {8, "a.udd", setup.drive_table, 9, 11},   {13, "a.kfg", escd.store, 21, 20},
-        {16, "a.scz", setup.areas[1], 27, 28},    {18, "b.scz", setup.areas[2], 27, 28},
-        {20, "a.lcd", setup.areas[3], 29, 30},    {22, "a.lmt", setup.areas[4], 31, 32},
-        {24, "a.dms", pnp.gpnv_areas[2], 37, 37},
+        {8, "a.udd", setup.drive_table, 9, 11}, {16, "a.scz", setup.areas[1], 27, 28},
+        {18, "b.scz", setup.areas[2], 27, 28},  {20, "a.lcd", setup.areas[3], 29, 30},
+        {22, "a.lmt", setup.areas[4], 31, 32},  {24, "a.dms", pnp.gpnv_areas[2], 37, 37},
     };
 };
 
@@ -80,7 +79,6 @@ TEST_F(Cfgimg, RawImagesComeBackAsTheyWereSaved) {
 
 TEST_F(Cfgimg, AShortRawImageDoesNotReachTheBoard) {
     for (const RawKind& kind : raw_kinds) {
-        if (kind.save == 13) continue;
         const Bytes before = kind.store;
         drive.write(kind.file, std::string(before.size() - (kind.save != 22), 'x'));
         EXPECT_THAT(test(kind.save + 1, kind.file), Fails(kind.save + 1, 5));
@@ -89,6 +87,8 @@ TEST_F(Cfgimg, AShortRawImageDoesNotReachTheBoard) {
 }
 
 TEST_F(Cfgimg, ARefusingBiosIsReportedAndTheOldImageKept) {
+    EXPECT_THAT(test(13, "a.kfg"), Passes());
+    const std::string escd_image = drive.read("a.kfg");
     setup.refuses = true;
     pnp.failures = {{0x42, 0x55}, {0x43, 0x55}, {0x56, 0x92}};
     const std::string old_image(2048, 'x');
@@ -98,6 +98,9 @@ TEST_F(Cfgimg, ARefusingBiosIsReportedAndTheOldImageKept) {
         EXPECT_EQ(drive.read(kind.file), old_image);
         EXPECT_THAT(test(kind.save + 1, kind.file), Fails(kind.save + 1, kind.restore_error));
     }
+    EXPECT_THAT(test(13, "a.kfg"), Fails(13, 21));
+    EXPECT_EQ(drive.read("a.kfg"), escd_image);
+    EXPECT_THAT(test(14, "a.kfg"), Fails(14, 20));
     setup.refuses = false;
     setup.drive_type = 47;
     EXPECT_THAT(test(8, "a.udd"), Fails(8, 10, "Drive=47"));
@@ -209,6 +212,14 @@ TEST_F(CfgimgEisa, ADamagedImageLeavesTheMemoryAlone) {
         {good + good.substr(0, 20), 5},
         {good + counted(std::string(8001, '\0')), 3},
         {good + counted("BOARD-ID\xFF\xFF...."), 3},
+        {good + counted(block(function("\x02"))), 3},  // claims a memory list that it does not carry
+        {good + counted(block(function("\x01\x03N\0T"))), 3},
+        {good + counted(block(function("\x40\xFF" + std::string(255, 'f')))), 3},
+        {good + counted("BOARD-ID\0\0ck"s), 3},
+        {counted(every_list + "x"), 3},
+        {"\0\0"s, 3},
+        {good + "\0\0"s, 3},
+        {good + std::string(30, '\0') + good, 3},
     };
     const auto before = eisa.slots;
     for (const auto& [image, error] : cases) {
@@ -321,6 +332,42 @@ TEST_F(CfgimgCmos, FindsChangedBytesStuckBytesAndDamagedImages) {
     }
     pc.cmos.read_hooks[0x20] = [] { return 0xFF; };
     EXPECT_THAT(test(4, "a.cms"), Fails(4, 12, "Expected: 20h   Received: FFh"));
+}
+
+TEST_F(CfgimgCmos, RestoresOnlyTheClockBitsThatAnImageCarries) {
+    allow_change("clock control");
+    EXPECT_THAT(test(3, "a.cms"), Passes());
+    std::string image = drive.read("a.cms");
+    const auto set_field = [&](size_t index, const char* digits) { image.replace(index * 3 + 1, 2, digits); };
+    set_field(0x0A, "37");  // the divider's bank-select bit, and another rate
+    set_field(0x0B, "93");  // SET, and further modes
+    set_field(0x0C, "FF");
+    set_field(0x0D, "00");
+    drive.write("bank.cms", image);
+    std::array<uint8_t, 0x2000>& banked = pc.get<sim::BankedNvram>().bytes;
+    const auto banked_before = banked;
+    const auto saved = cmos;
+
+    for (const uint8_t found_a : {0x26, 0x36}) {
+        SCOPED_TRACE(found_a);
+        std::fill(cmos.begin() + 0x40, cmos.end(), 0xEE);
+        cmos[0x0A] = found_a;
+        cmos[0x0C] = 0x55;
+        EXPECT_THAT(test(4, "bank.cms"), Passes());
+        EXPECT_EQ(cmos[0x0A], (found_a & 0xF0) | 0x07);
+        EXPECT_EQ(cmos[0x0B], 0x13);
+        EXPECT_EQ(cmos[0x0C], 0x55);
+        EXPECT_EQ(cmos[0x0D], 0x80);
+        EXPECT_TRUE(std::equal(cmos.begin() + 0x40, cmos.end(), saved.begin() + 0x40));
+        EXPECT_EQ(banked, banked_before);
+    }
+
+    // A changed setting without its sum would have the BIOS put in its defaults.
+    set_field(0x20, "21");
+    drive.write("bank.cms", image);
+    cmos[0x20] = 0xEE;
+    EXPECT_THAT(test(4, "bank.cms"), Fails(4, 3));
+    EXPECT_EQ(cmos[0x20], 0xEE);
 }
 
 TEST_F(Cfgimg, ARestoreTakesItsNameFromSwitchKeyOrBiosKeyAlongThePath) {

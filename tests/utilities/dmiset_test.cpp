@@ -219,4 +219,59 @@ TEST_F(Dmiset, TheCheckedOpenGoesOnUnlessTheBiosLacksIt) {
                 ElementsAre("check " + dmi.keys[3], "check " + dmi.keys[3], "open " + dmi.keys[3]));
 }
 
+// The structures, the event log and the "$PnP" header, each damaged in every way, as the dump and the log's
+// check and listing read them. A sweep a table, side by side.
+class DmisetDamage : public Dmiset, public testing::WithParamInterface<int> {
+protected:
+    static constexpr int header = -1, log_records = -2;
+
+    DmisetDamage() {
+        bios.log_event(2, 3);
+        bios.log_event(8, 1 << 24 | 1 << 9, 1 << 7);
+        bios.log_event(16, 33);
+        constexpr size_t log_bytes = sim::PnpBios::event_log_data_start + 3 * 16 + 1;
+        log.resize(log_bytes);
+    }
+
+    std::string everything() const {
+        std::string state = sim::format("%X %X %d|", dmi.switchboard, dmi.multiplexer, dmi.writes);
+        for (const sim::DmiStructure& structure : bios.structures) {
+            const auto bytes = structure.bytes();
+            state += std::string(bytes.begin(), bytes.end()) + "|";
+        }
+        for (const auto& [handle, area] : bios.gpnv_areas)
+            state += std::string(area.begin(), area.end()) + "|";
+        return state;
+    }
+
+    std::vector<uint8_t>& log = bios.gpnv_areas.at(sim::PnpBios::event_log_area);
+};
+
+TEST_P(DmisetDamage, EveryDamagedTableIsReadToItsEnd) {
+    TableSweep sweep = {.tests = {1, 17, 18}, .untouched = [&] { return everything(); }};
+    for (const int test : sweep.tests) {
+        for (const int error : {0x03, 0x17, 0x18, 0x19, 0x1C})
+            sweep.errors.push_back(sim::format("067%02X%03X", test, error));
+    }
+    if (GetParam() == header) {
+        sweep.good = std::string(bios.header.begin(), bios.header.end());
+        sweep.fit = [&](const std::string& bytes) {
+            std::ranges::fill(bios.header, 0);
+            std::ranges::copy(bytes, bios.header.begin());
+        };
+        for (const int test : sweep.tests) sweep.errors.push_back(sim::format("067%02X00D", test));
+    } else if (GetParam() == log_records) {
+        sweep.good = std::string(log.begin(), log.end());
+        sweep.fit = [&](const std::string& bytes) { log.assign(bytes.begin(), bytes.end()); };
+    } else {
+        sim::DmiStructure& structure = bios.structures.at(GetParam());
+        const auto bytes = structure.bytes();
+        sweep.good = std::string(bytes.begin(), bytes.end());
+        sweep.fit = [&](const std::string& bytes) { structure.damaged.emplace(bytes.begin(), bytes.end()); };
+    }
+    sweep_table(sweep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, DmisetDamage, testing::Values(-1, -2, 0, 1, 2, 3, 4, 5));
+
 }  // namespace

@@ -53,16 +53,30 @@ TEST_F(Escdimg, RestoresWhatItSavedAndZeroesBehindAShortImage) {
     const Bytes saved = escd.store;
     EXPECT_THAT(run("/tests 0,1 /file a.kfg"), Passes());
     EXPECT_EQ(drive.record("BIOS_ID"), "CD0L");
+    const std::string image = drive.read("a.kfg");
     escd.configure({});
+    const Bytes empty = escd.store;
     EXPECT_THAT(run("/tests 2 /file a.kfg"), Passes());
-    drive.write("a.kfg", "");
-    EXPECT_THAT(run("/tests 2 /file a.kfg"), FailsWith("00102003"));
-    EXPECT_THAT(run("/tests 2 /file clear"), FailsWith("00102001"));
     EXPECT_EQ(escd.store, saved);
 
-    drive.write("a.kfg", "ab");
+    // A store larger than the ESCD in use, and images that are no whole ESCD.
+    const size_t in_use = saved[0] | saved[1] << 8;
+    std::string flipped = image;
+    flipped[in_use / 2] ^= 0x01;
+    std::string unsigned_escd = image;
+    unsigned_escd[2] = 'a';
+    escd.configure({});
+    for (const std::string& damaged :
+         {std::string(), std::string("ab"), image.substr(0, in_use - 1), flipped, unsigned_escd}) {
+        drive.write("a.kfg", damaged);
+        EXPECT_THAT(run("/tests 2 /file a.kfg"), FailsWith("00102003"));
+        EXPECT_EQ(escd.store, empty);
+    }
+    EXPECT_THAT(run("/tests 2 /file clear"), FailsWith("00102001"));
+
+    drive.write("a.kfg", image.substr(0, in_use));
     EXPECT_THAT(run("/tests 2 /file a.kfg"), Passes());
-    EXPECT_EQ(escd.store, join({{'a', 'b'}, Bytes(saved.size() - 2)}));
+    EXPECT_EQ(escd.store, join({Bytes(saved.begin(), saved.begin() + in_use), Bytes(saved.size() - in_use)}));
 }
 
 TEST_F(Escdimg, SaysWhyTheBiosGaveNoEscd) {
@@ -154,6 +168,49 @@ TEST_F(Escdimg, ADamagedEscdEndsTheListing) {
         for (int i = 0; i < 6; ++i) escd.store[26 + random() % 200] = random();
         EXPECT_LT(list(3 + round % 2).output.size(), 20000u);
     }
+}
+
+// One listing a sweep, side by side. The ESCD is small, but it has every kind of entry.
+class EscdimgDamage : public Escdimg, public testing::WithParamInterface<int> {};
+
+TEST_P(EscdimgDamage, EveryDamagedEscdListsToItsEnd) {
+    const Bytes memory = {0x23, 0x09, 0x80, 0x0C, 0, 16, 0}, interrupt = {0x6B, 0}, dma = {0x01, 0x14},
+                ports = {0x07, 0xF8, 3}, initialisation = {0x00, 0x60, 0, 0xAA};
+    escd.configure({
+        {0, 0x01A0D45C, {join({{0x3F, 1, 7}, memory, interrupt, dma, ports, initialisation})}},
+        {12, 0x0200D45C, {free_form(4, {0, 0x59, 1, 0x0E, 0x57, 0x7E})}},
+    });
+    escd.store.resize(escd.store[0] | escd.store[1] << 8);
+    drive.write("old.kfg", "old");
+    sweep_table({
+        .good = std::string(escd.store.begin(), escd.store.end()),
+        .fit = [&](const std::string& table) { escd.store.assign(table.begin(), table.end()); },
+        .tests = {GetParam()},
+        .answers = {"n"},
+        .errors = {sim::format("0010%d003", GetParam())},
+        .untouched =
+            [&] { return std::string(escd.store.begin(), escd.store.end()) + drive.read("old.kfg"); },
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, EscdimgDamage, testing::Values(3, 4));
+
+// Only the first "$PnP" header counts, and it must hold all the fields of the ESCD's calls.
+TEST_F(Escdimg, EveryDamagedPnpHeaderIsPassedOverOrServes) {
+    std::span<uint8_t> header = pnp.header;
+    drive.write("old.kfg", "old");
+    sweep_table({
+        .good = std::string(header.begin(), header.end()),
+        .fit =
+            [&](const std::string& bytes) {
+                std::ranges::fill(header, 0);
+                std::ranges::copy(bytes, header.begin());
+            },
+        .tests = {4},
+        .answers = {"n"},
+        .untouched =
+            [&] { return std::string(escd.store.begin(), escd.store.end()) + drive.read("old.kfg"); },
+    });
 }
 
 }  // namespace

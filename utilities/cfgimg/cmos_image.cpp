@@ -85,42 +85,67 @@ void make_canonical(Cmos& cmos) {
     cmos[checksum_low] = sum;
 }
 
-// One or two digits. A single digit at the very end is what is left of a file that was cut.
-std::optional<uint32_t> read_field(const File& file) {
-    char digits[3] = "";
-    do {
-        if (file.read(&digits[0], 1) != 1) return {};
-    } while (is_white_space(digits[0]));
-    if (file.read(&digits[1], 1) != 1) return {};
-    const char* rest = digits;
-    const auto value = scan_digits(rest, 16);
-    return *rest == '\0' || is_white_space(*rest) ? value : std::nullopt;
-}
+constexpr char end_of_text = 0x1A;  // Ctrl-Z, behind which some DOS editors leave anything
 
-bool read_image(ImageFile& image, Cmos& cmos) {
-    if (!image.find_and_open()) return false;
+// Fields of one or two hexadecimal digits with white space between them, and nothing but white space behind
+// the last. A single digit at the very end is what is left of a file that was cut.
+bool parse_fields(const char* text, Cmos& cmos) {
     for (size_t index = 0; index < image_bytes; ++index) {
-        const auto value = read_field(image.file());
-        if (!value) return image.fail(Error::read_failed);
+        while (is_white_space(*text)) ++text;
+        const char* field = text;
+        const auto value = scan_digits(text, 16);
+        const size_t digits = text - field;
+        if (!value || digits > 2 || !(is_white_space(*text) || (*text == '\0' && digits == 2))) return false;
         cmos[index] = *value;
     }
-    return true;
+    while (is_white_space(*text)) ++text;
+    return *text == '\0';
+}
+
+// The settings that the BIOS sums, as a save leaves them.
+bool checksum_is_good(const Cmos& cmos) {
+    if (image_bytes <= checksum_low) return true;
+    uint16_t sum = 0;
+    for (size_t index = first_setting; index < checksum_high; ++index) sum += cmos[index];
+    return cmos[checksum_high] == sum >> 8 && cmos[checksum_low] == (sum & 0xFF);
+}
+
+// The whole file is read and checked before a byte of it is used.
+bool read_image(ImageFile& image, Cmos& cmos) {
+    if (!image.find_and_open()) return false;
+    // A save writes 50 characters a line; a file that fills this is none that a save or an editor made.
+    char text[cmos_bytes / bytes_per_line * 50 * 4];
+    const int count = image.file().read(text, sizeof text);
+    if (count < 0 || count == sizeof text) return image.fail(Error::read_failed);
+    int length = 0;
+    while (length < count && text[length] != end_of_text && text[length] != '\0') ++length;
+    const bool whole_text = length == count || text[length] == end_of_text;
+    text[length] = '\0';
+    return (whole_text && parse_fields(text, cmos)) || image.fail(Error::read_failed);
 }
 
 bool is_alarm(size_t index) { return index <= rtc_hours_alarm && index % 2 == 1; }
 
-// Nothing is printed while the clock is held: a Ctrl-Break would leave it standing.
+// From the clock's registers an image sets only the rate in A and the modes in B. The divider (whose lowest
+// bit selects the second bank on our clock) and the update flag stay as found, C and D cannot be written,
+// and B's SET bit holds the clock until every byte is in. The image is of the first bank, which is selected
+// while it goes in; the bank in use is put back afterwards. Nothing is printed while the clock is held: a
+// Ctrl-Break would leave it standing.
 TestResult write_cmos(const Cmos& cmos, bool with_time) {
-    cmos_write(rtc_status_b, rtc_b_hold_clock | rtc_b_24_hours);
-    size_t index = with_time ? 0 : rtc_status_a;
+    const uint8_t found_a = cmos_read(rtc_status_a);
+    cmos_write(rtc_status_b, rtc_b_hold_clock | cmos[rtc_status_b]);
+    cmos_write(rtc_status_a,
+               (found_a & ~(rtc_a_rate | rtc_a_second_bank)) | (cmos[rtc_status_a] & rtc_a_rate));
+    size_t index = with_time ? 0 : rtc_status_d + 1;
     uint8_t received = 0;
     for (; index < image_bytes; ++index) {
-        if (is_alarm(index)) continue;
+        if (is_alarm(index) || (index >= rtc_status_a && index <= rtc_status_d)) continue;
         cmos_write(index, cmos[index]);
         received = cmos_read(index);
         if (index >= first_setting && received != cmos[index]) break;
     }
     cmos_write(rtc_status_b, cmos_read(rtc_status_b) & ~rtc_b_hold_clock);
+    cmos_write(rtc_status_a, (cmos_read(rtc_status_a) & ~rtc_a_second_bank) | (found_a & rtc_a_second_bank));
     if (index >= image_bytes) return test_passed;
     return report_test_error(Error::cmos_verify_failed, index, cmos[index], received);
 }
@@ -160,8 +185,11 @@ TestResult restore_cmos_image() {
     if (!check_cmos_size()) return test_failed;
     return ImageFile(cmos_kind).restore_with([](ImageFile& image) {
         if (same_text(image.name(), "DEFAULT")) return bios_force_defaults(Reset::cmos);
+        // The BIOS would find the settings of an image with a wrong sum damaged, and put in its defaults.
         Cmos cmos;
-        return read_image(image, cmos) ? write_cmos(cmos, find_switch("/ktime")) : test_failed;
+        if (!read_image(image, cmos)) return test_failed;
+        if (!checksum_is_good(cmos)) return report_test_error(Error::read_failed, image.name());
+        return write_cmos(cmos, find_switch("/ktime"));
     });
 }
 

@@ -13,6 +13,14 @@ constexpr size_t eisa_slots = 16;
 constexpr uint16_t board_bytes = 8;
 constexpr uint16_t largest_slot_block = 8000;
 
+// The room that the BIOS's function block gives each part of a function. A save packs no more, so a restore
+// takes no more.
+constexpr uint8_t selection_bytes = 26;
+constexpr uint8_t type_string_room = 80;
+constexpr uint8_t resource_room =
+    205;  // the lists back to back, or the free-form data behind its length byte
+constexpr uint8_t list_room[] = {9 * 7, 7 * 2, 4 * 2, 20 * 3, 60};  // by Resource
+
 struct SlotBlock {
     FarBuffer bytes;
     uint16_t length = 0;

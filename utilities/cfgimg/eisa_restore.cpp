@@ -7,6 +7,7 @@
 #include "utilities/cfgimg/ecu_image.h"
 #include "utilities/cfgimg/tests.h"
 #include "utilities/images/board_bios.h"
+#include "utilities/images/eisa_resources.h"
 
 namespace {
 
@@ -44,20 +45,56 @@ bool insert_address(const SlotBlock& block, const EthernetAddress& address) {
     return true;
 }
 
-// The function entries must lead to their zero word and the checksum.
+// One function as a save packs it: the selections, the information byte, the type string, then the
+// free-form data or the resource lists, each within the room that the BIOS's function block has for it. The
+// BIOS would unpack anything else into the wrong places, or refuse it after the memory was cleared.
+bool is_packed_function(Bytes entry) {
+    if (entry.size() < 2 + selection_bytes || entry[0] != selection_bytes) return false;
+    const uint8_t information = entry[1 + selection_bytes];
+    Bytes rest = entry.subspan(2 + selection_bytes);
+    if (information & info_type_string) {
+        if (rest.empty() || rest[0] > type_string_room || rest[0] >= rest.size()) return false;
+        // The BIOS keeps the string behind a zero, so a save would stop at one inside it.
+        const Bytes text = rest.subspan(1, rest[0]);
+        if (std::ranges::find(text, 0) != text.end()) return false;
+        rest = rest.subspan(1 + text.size());
+    }
+    if (information & info_free_form)
+        return !rest.empty() && rest[0] < resource_room && rest[0] + 1u == rest.size();
+    for (const Resource resource : all_resources) {
+        if (!(information & info_bit(resource))) continue;
+        const ResourceList list =
+            measure_list(resource, rest.first(std::min<size_t>(rest.size(), list_room[resource])));
+        if (list.end != ResourceList::End::last_entry) return false;
+        rest = rest.subspan(list.entries.size());
+    }
+    return rest.empty();
+}
+
+// The board's bytes, at least one function entry, the zero word, the checksum, and nothing behind it.
 bool is_whole(const SlotBlock& block) {
-    for (uint32_t at = board_bytes; at + 2 * sizeof(uint16_t) <= block.length;) {
+    constexpr uint16_t largest_function = 2 + selection_bytes + 1 + type_string_room + resource_room;
+    bool any_function = false;
+    for (uint16_t at = board_bytes; at + sizeof(uint16_t) <= block.length;) {
         const uint16_t entry_length = far_read_word(block.bytes.start() + at);
-        if (entry_length == 0) return true;
-        at += sizeof entry_length + entry_length;
+        at += sizeof entry_length;
+        if (entry_length == 0) return any_function && at + sizeof(uint16_t) == block.length;
+        if (entry_length > largest_function || entry_length > block.length - at) return false;
+        uint8_t entry[largest_function];
+        far_copy(to_far(entry), block.bytes.start() + at, entry_length);
+        if (!is_packed_function({entry, entry_length})) return false;
+        any_function = true;
+        at += entry_length;
     }
     return false;
 }
 
-bool read_block(const ImageFile& image, bool first, SlotBlock& block) {
+// `in_file` tells a slot that the file has from one behind its end.
+bool read_block(const ImageFile& image, bool first, SlotBlock& block, bool& in_file) {
     const int count = image.file().read(&block.length, sizeof block.length);
     if (count < 0 || block.length > largest_slot_block) return image.fail(Error::read_failed);
     if (count == 1 || (count == 0 && first)) return image.fail(Error::file_too_short);
+    in_file = count != 0;
     // The BIOS looks at the first word of an empty slot's block too.
     if (!block.bytes.allocate(std::max<uint16_t>(block.length, 2))) return image.fail(Error::out_of_memory);
     return image.read_exactly(block.bytes.start(), block.length);
@@ -69,7 +106,7 @@ TestResult prepare_block(const ImageFile& image, const SlotBlock& block,
     if (address && memcmp(address->data(), our_address_prefix, sizeof our_address_prefix) != 0)
         return report_test_error(Error::illegal_ethernet_address, (*address)[0], (*address)[1],
                                  (*address)[2]);
-    if ((!address || insert_address(block, *address)) && is_whole(block)) return test_passed;
+    if (is_whole(block) && (!address || insert_address(block, *address))) return test_passed;
     return report_test_error(Error::read_failed, image.name());
 }
 
@@ -95,11 +132,18 @@ TestResult write_slots(std::span<const SlotBlock> blocks) {
 
 TestResult load_slots_from(const ImageFile& image, const std::optional<EthernetAddress>& address) {
     SlotBlock blocks[eisa_slots];
+    // A save ends the file with a slot that has a board, so a file without one holds no configuration.
+    bool ends_with_board = false;
     for (SlotBlock& block : blocks) {
-        if (!read_block(image, &block == blocks, block) ||
+        bool in_file = false;
+        if (!read_block(image, &block == blocks, block, in_file) ||
             prepare_block(image, block, address) != test_passed)
             return test_failed;
+        if (in_file) ends_with_board = block.length != 0;
     }
+    uint8_t more;
+    if (!ends_with_board || image.file().read(&more, 1) != 0)
+        return report_test_error(Error::read_failed, image.name());
     return write_slots(blocks);
 }
 

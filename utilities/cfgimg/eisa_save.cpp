@@ -20,10 +20,10 @@ constexpr uint8_t slot_is_empty = 0x83;
 // A function as the BIOS unpacks it, every list in a place of its own.
 struct EisaFunctionBlock {
     uint8_t board[board_bytes];
-    uint8_t selections[26];
+    uint8_t selections[selection_bytes];
     uint8_t information;
-    uint8_t type_string[80];
-    uint8_t resources[205];  // or free-form data behind its length byte
+    uint8_t type_string[type_string_room];
+    uint8_t resources[resource_room];
 };
 
 struct [[gnu::packed]] NvRecord {
@@ -32,9 +32,6 @@ struct [[gnu::packed]] NvRecord {
     EisaFunctionBlock function;
 };
 static_assert(sizeof(NvRecord) == 323);
-
-// By Resource; they lie back to back.
-constexpr uint8_t list_room[] = {9 * 7, 7 * 2, 4 * 2, 20 * 3, 60};
 
 bool write_functions_of_all_slots(const File& work) {
     for (uint8_t slot = 0; slot < eisa_slots; ++slot) {

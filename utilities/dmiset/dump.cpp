@@ -190,7 +190,7 @@ bool ask_for_more(bool& pausing) {
 TestResult dump_dmi_structures() {
     constexpr uint16_t any_type = 0xFFFF;
     uint16_t wanted_type = any_type;
-    kolmu_switch_int("/type", wanted_type);
+    switch_number("/type", wanted_type);
     bool pausing = find_switch("/pause") || (!find_switch("/nopause") && param_initial("pause") == 'Y');
 
     DmiStructure structure;

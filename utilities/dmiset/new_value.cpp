@@ -112,7 +112,7 @@ void cut_trailing_blanks(char* text) {
 }
 
 bool get_new_string(const DmiStringEntry& entry, const char* current, char (&value)[value_size]) {
-    const bool from_switch = kolmu_switch_string("/string", value);
+    const bool from_switch = switch_text("/string", value);
     const bool asking = find_switch("/ask") || (!from_switch && !kolmu_param_string(entry.key, value));
     if (verbose || asking) kolmu_print(MSG_PROGRESS, "Old %s: %s\n", entry.label, current);
     if (asking && !from_switch) {
@@ -129,7 +129,7 @@ bool get_new_string(const DmiStringEntry& entry, const char* current, char (&val
 
 std::optional<uint8_t> get_new_chassis_type(uint8_t current) {
     uint16_t value = 0;
-    const bool from_switch = kolmu_switch_int("/value", value);
+    const bool from_switch = switch_number("/value", value);
     const bool asking = find_switch("/ask") || (!from_switch && !kolmu_param_int("chassis_type", value));
     if (verbose || asking) show_chassis_type("Old", current);
     if (asking && !from_switch) value = choose_chassis_type(current & chassis_type_bits);

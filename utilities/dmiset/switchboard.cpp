@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "common/parameters.h"
 #include "runtime/text.h"
 #include "utilities/dmi/board_dmi.h"
 #include "utilities/dmiset/messages.h"
@@ -23,7 +24,7 @@ struct Switchboard {
 
 std::optional<uint32_t> read_hex_param(const char* key, const char* switch_name) {
     char text[80];
-    if (!kolmu_switch_string(switch_name, text) && !kolmu_param_string(key, text)) return {};
+    if (!switch_text(switch_name, text) && !kolmu_param_string(key, text)) return {};
     const auto value = parse_number(text);
     if (value) trace("%s = 0x%08lX\n", key, *value);
     return value;

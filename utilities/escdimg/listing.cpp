@@ -11,7 +11,6 @@ namespace {
 
 constexpr TestResult listing_complete = 1;
 
-uint8_t escd_buffer[0x4000];
 bool paging;
 
 }  // namespace
@@ -22,12 +21,12 @@ std::optional<Bytes> escd_read() {
         print_message("Could not find a valid $PnP signature in BIOS.\n");
     } else if (const PnpStatus status = store.get_info()) {
         print_message("PnP Get ESCD Info Function returned an error of %X\n", status);
-    } else if (store.size > sizeof escd_buffer) {
+    } else if (store.size > sizeof escd_copy) {
         print_message("ESCD data block is %u bytes and is too large to store\n", store.size);
-    } else if (const PnpStatus status = store.read(to_far(escd_buffer))) {
+    } else if (const PnpStatus status = store.read(to_far(escd_copy))) {
         print_message("PnP Read ESCD Function returned an error value of %X\n", status);
     } else {
-        return Bytes(escd_buffer, store.size);
+        return Bytes(escd_copy, store.size);
     }
     return {};
 }
@@ -41,7 +40,7 @@ void ask_about_paging() {
     kolmu_print(MSG_DETAIL, "flag to save ESCD text information to a file.\n\n");
     kolmu_print(MSG_PROMPT, "Do you want to be prompted to scroll display output? (Y/N)");
     char answer[3];
-    kolmu_read_input(answer, 2, "YyNn");
+    kolmu_read_answer(answer, "YyNn");
     if (answer[0] != '\0') paging = to_upper(answer[0]) == 'Y';
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/kolmu.h"
-#include "utilities/escdimg/escd.h"
+#include "utilities/images/escd_layout.h"
 
 // dump.cpp and summary.cpp. A complete listing gives 1, which is neither a pass nor a failure.
 TestResult escd_dump();

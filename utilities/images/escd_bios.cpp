@@ -1,5 +1,7 @@
 #include "utilities/images/escd_bios.h"
 
+uint8_t escd_copy[largest_escd];
+
 namespace {
 
 enum Function : uint16_t { get_escd_info = 0x41, read_escd = 0x42, write_escd = 0x43 };

@@ -3,6 +3,10 @@
 
 #include "common/pnp_bios.h"
 
+// The largest ESCD that the programs take in, and where they hold it while they read or check it.
+constexpr uint16_t largest_escd = 0x4000;
+extern uint8_t escd_copy[largest_escd];
+
 struct EscdStore {
     PnpEntry entry;
     uint16_t least_write_size;

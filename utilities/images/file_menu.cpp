@@ -40,7 +40,7 @@ std::optional<uint32_t> ask_for_entry(const Menu& menu) {
     kolmu_print(MSG_DETAIL, "Warning - Systems configuration information,\n will be overwritten\n");
     kolmu_print(MSG_PROMPT, "Enter the number of your selection(CRTL-C to Exit)?");
     char answer[81];
-    kolmu_read_input(answer, sizeof answer - 1);
+    kolmu_read_answer(answer);
     kolmu_print(MSG_PROGRESS, "\n");
 
     const char* rest = trim(answer);

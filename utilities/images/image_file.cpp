@@ -29,7 +29,7 @@ bool ImageFile::fail(Error error) const {
 
 bool ImageFile::take_switch_or_parameter() {
     const std::span<char> name(name_, longest_name + 1);
-    return kolmu_switch_string("/file", name) || kolmu_param_string(kind_.key, name);
+    return switch_text("/file", name) || kolmu_param_string(kind_.key, name);
 }
 
 void ImageFile::ask_file_name() {
@@ -37,7 +37,7 @@ void ImageFile::ask_file_name() {
         kolmu_print(MSG_PROMPT, "\nEnter a file name with extention %s.\n", kind_.extension);
         kolmu_print(MSG_PROMPT, "Please include complete pathname or file may be lost.\n");
         kolmu_print(MSG_PROMPT, "File name: ");
-        kolmu_read_input(name_, longest_name);
+        kolmu_read_answer({name_, longest_name + 1});
         make_upper_case(name_);
         if (ends_with(name_, kind_.extension)) return;
         kolmu_print(MSG_DETAIL, "\nRemember to use %s extension.\n", kind_.extension);
@@ -96,6 +96,7 @@ bool ImageFile::check_extension() const {
 }
 
 bool ImageFile::locate(Error not_found) {
+    recover_replaced_file(name_);
     if (file_name_of(name_) != name_) return true;
     char path[path_size];
     return search_path(name_, path) ? copy_text(name_, path) : fail(not_found);
@@ -103,6 +104,7 @@ bool ImageFile::locate(Error not_found) {
 
 bool ImageFile::open(Error not_found) {
     trace_name();
+    recover_replaced_file(name_);
     file_ = File::open(name_);
     return file_.is_open() || fail(not_found);
 }

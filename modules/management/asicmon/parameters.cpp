@@ -1,5 +1,6 @@
 #include "modules/management/asicmon/parameters.h"
 
+#include "common/parameters.h"
 #include "modules/management/asicmon/messages.h"
 #include "modules/management/monitor/choices.h"
 #include "runtime/text.h"
@@ -19,7 +20,7 @@ ParamError reject(ParamError error, const char* format, Arguments... arguments) 
 }
 
 bool asic_param_text(const char* key) {
-    return kolmu_switch_string(ShortText("/%s", key), param_text) || kolmu_param_string(key, param_text);
+    return switch_text(ShortText("/%s", key), param_text) || kolmu_param_string(key, param_text);
 }
 
 template <typename Number>

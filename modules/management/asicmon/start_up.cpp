@@ -1,6 +1,7 @@
 #include "modules/management/asicmon/start_up.h"
 
 #include "common/errors.h"
+#include "modules/management/asicmon/brumal.h"
 #include "modules/management/asicmon/decode.h"
 #include "modules/management/asicmon/parameters.h"
 #include "modules/management/asicmon/sensors.h"
@@ -51,7 +52,12 @@ bool read_start_up_params() {
     if (!param::seed.read()) return false;
     if (!param::seed.found) param::seed.value = kolmu_get_seed();
     seed_random(param::seed.value);
-    return param::init_device.read() && param::address.read() && param::poll_delay.read();
+    if (!param::init_device.read() || !param::address.read()) return false;
+    if (!ports_fit(param::address.value, data_port_offset + 1)) {
+        reject_number(param::address.key);
+        return false;
+    }
+    return param::poll_delay.read();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/parameters.h"
+#include "modules/management/controller/required.h"
 
 namespace {
 
@@ -86,10 +87,14 @@ TestResult eeprom_write_byte(uint8_t address, uint16_t cell, uint8_t value) {
 }
 
 TestResult eeprom_test_cells(uint8_t address, const char* first_key, const char* last_key) {
+    // The controller takes only the address bits of its EEPROM: a range beyond them would wrap and write
+    // the cells below the start, which the package kept out of the test.
     const uint16_t first = param_int_or(first_key, default_first_cell);
     const uint16_t last = param_int_or(last_key, default_last_cell);
-    for (int cell = first; cell <= last; ++cell) {
-        if (test_cell(address, cell & eeprom_rules.cell_mask) != test_passed) return test_failed;
+    if (first > eeprom_rules.cell_mask) return report_unusable(first_key);
+    if (last > eeprom_rules.cell_mask || last < first) return report_unusable(last_key);
+    for (uint32_t cell = first; cell <= last; ++cell) {
+        if (test_cell(address, cell) != test_passed) return test_failed;
     }
     return test_passed;
 }

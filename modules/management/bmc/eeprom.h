@@ -18,7 +18,7 @@ struct EepromRules {
     uint8_t read_pause_ms;
     // Reports a write that never read back right.
     TestResult (*report_failure)(const EepromWrite& write);
-    // The address bits that eeprom_test_cells sends.
+    // The address bits of the EEPROM: the highest cell that eeprom_test_cells may test.
     uint16_t cell_mask = 0xFF;
     // Whether it passes a cell whose byte went back only at the second write.
     bool second_restore_passes = false;
@@ -39,7 +39,8 @@ BmcResult eeprom_read_byte(uint8_t address, uint16_t cell, uint8_t& value);
 // Writes until the byte reads back, and reports when it never does.
 TestResult eeprom_write_byte(uint8_t address, uint16_t cell, uint8_t value);
 
-// Writes 55h and AAh to each cell of the range that the two parameters give, and puts its byte back.
+// Writes 55h and AAh to each cell of the range that the two parameters give, and puts its byte back. A range
+// beyond the address bits, or one that ends below its start, is error 1 and writes nothing.
 TestResult eeprom_test_cells(uint8_t address, const char* first_key, const char* last_key);
 
 // For `cleanup`: whether eeprom_test_cells has a byte left to put back, and putting it back.

@@ -5,6 +5,7 @@
 #include "modules/management/bmc/eeprom.h"
 #include "modules/management/controller/bytes.h"
 #include "modules/management/fpccheck/messages.h"
+#include "runtime/deferred_break.h"
 
 bool fpc_led_pending;
 
@@ -26,6 +27,7 @@ enum Command : uint8_t {
 
 constexpr uint8_t ravlux_bmc_id = 5;
 constexpr uint16_t reset_seconds = 3;
+constexpr uint16_t status_read_pause_ms = 2000;
 
 constexpr uint16_t attempt_pauses_ms[] = {60, 500, 500, 1000, 1000};
 constexpr uint16_t send_pauses_ms[] = {60, 60, 500, 500, 1000, 1000};
@@ -90,8 +92,18 @@ std::optional<uint16_t> fpc_read_rom_checksum() {
     return word_low_first(bmc_reply_data);
 }
 
+void fpc_pause(uint32_t milliseconds) {
+    constexpr uint32_t slice_ms = 100;
+    for (uint32_t left = milliseconds; left > 0;) {
+        const uint32_t slice = left < slice_ms ? left : slice_ms;
+        delay_refresh(slice);
+        check_for_ctrl_break();
+        left -= slice;
+    }
+}
+
 std::optional<uint8_t> fpc_read_chassis() {
-    delay_seconds(2);
+    fpc_pause(status_read_pause_ms);  // the controller needs that long between status reads
     return read_byte(read_chassis_status);
 }
 

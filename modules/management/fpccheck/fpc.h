@@ -21,6 +21,9 @@ std::optional<DeviceId> fpc_read_device_id();
 std::optional<uint8_t> fpc_run_self_test();
 std::optional<uint16_t> fpc_read_rom_checksum();
 
+// A busy wait that a Ctrl-Break ends: it looks for a pending one every 100 ms. The operator's waits use it.
+void fpc_pause(uint32_t milliseconds);
+
 // Takes two seconds: the controller needs them to notice a change.
 std::optional<uint8_t> fpc_read_chassis();
 

@@ -63,7 +63,7 @@ Sighting watch_chassis(const char* prompt, const char* subject, uint16_t pause_m
         last = look_at_chassis(bit, set);
         return last == Sighting::seen ? last : Sighting::not_seen;
     };
-    watch_operator(prompt, subject, pause_ms, look, delay_refresh);
+    watch_operator(prompt, subject, pause_ms, look, fpc_pause);
     return last;
 }
 
@@ -97,7 +97,7 @@ TestResult judge_switch(Sighting sighting, bool expect_open, const OperatorText&
 Sighting watch_switches_close() {
     const auto look = [] { return look_at_chassis(chassis_switch_open, false); };
     return watch_operator("CLOSE ALL CHASSIS INTRUSION SWITCHES BEFORE CONTINUING!\n", "", switch_pause_ms,
-                          look, delay_refresh);
+                          look, fpc_pause);
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ TestResult check_nmi_button() {
     nmi_hook();
     nmi_seen = false;
     const auto look = [] { return show_and_judge(nmi_seen, nmi_seen); };
-    watch_operator("PUSH and RELEASE the %s button.\n", "NMI", button_pause_ms, look, delay_refresh);
+    watch_operator("PUSH and RELEASE the %s button.\n", "NMI", button_pause_ms, look, fpc_pause);
     const TestResult result = nmi_seen ? test_passed : report_test_error(Error::no_nmi);
     if (result == test_passed) kolmu_print(MSG_DETAIL, "NMI button generated a NMI.\n");
     nmi_seen = false;

@@ -10,7 +10,7 @@ struct Setting {
     const char* key;
     const char* switch_name;
 
-    // `fallback` when it is missing, or when the switch has no value.
+    // `fallback` when it is missing.
     uint16_t read_or(uint16_t fallback) const {
         get_switch_or_param(key, switch_name, fallback, Radix::decimal);
         return fallback;

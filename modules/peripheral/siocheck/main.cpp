@@ -79,7 +79,10 @@ constexpr Test tests[] = {
 };
 
 TestResult run_if_chip_answers(TestFunction test) {
-    if (during_self_sense() || yut_probe(base_port)) return test();
+    if (during_self_sense()) return test();
+    if (!ports_fit(base_port, yut_port_count))
+        return report_test_error(Error::missing_parameter_or_switch, "base_port", "/port");
+    if (yut_probe(base_port)) return test();
     return report_test_error(Error::chip_not_found, base_port);
 }
 

@@ -8,6 +8,7 @@
 // The board straps the index port to one of these; the data port is always the next one.
 constexpr uint16_t yut_ports[] = {0x22, 0x24, 0x26E, 0x398};
 constexpr uint16_t yut_default_port = 0x398;
+constexpr uint16_t yut_port_count = 2;
 
 constexpr uint8_t yut_id_register = 0x00;
 constexpr uint8_t yut_revision_register = 0x01;

@@ -51,7 +51,7 @@ TestResult read_step(Track track) {
 
 bool operator_agrees() {
     char answer[3];
-    kolmu_read_input(answer, 2, "YNyn");
+    kolmu_read_answer(answer, "YNyn");
     return same_text_ignoring_case(answer, "Y");
 }
 
@@ -77,7 +77,7 @@ TestResult hd_format_defects() {
 
 bool read_number(uint16_t highest, uint16_t& number) {
     char answer[6];
-    kolmu_read_input(answer, sizeof answer - 1);
+    kolmu_read_answer(answer);
     const char* text = trim(answer);
     const auto value = scan_digits(text, 10);
     if (!value || *text != '\0' || *value > highest) return false;

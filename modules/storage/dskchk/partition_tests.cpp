@@ -1,9 +1,11 @@
 // Tests 10 and 11: the drive's first two sectors, to and from a file.
 
+#include "common/parameters.h"
 #include "modules/storage/dskchk/dos_files.h"
 #include "modules/storage/dskchk/tests.h"
 #include "modules/storage/dskchk/tracks.h"
 #include "runtime/dos.h"
+#include "runtime/file_replacement.h"
 #include "runtime/text.h"
 
 namespace {
@@ -31,7 +33,7 @@ void make_full_path(std::span<char> path) {
 
 TestResult find_partition_file(std::span<char> path) {
     char name[path_size];
-    if (!kolmu_switch_string("/file", name)) return report_test_error(Error::file_switch_missing);
+    if (!switch_text("/file", name)) return report_test_error(Error::file_switch_missing);
     make_upper_case(name);
     if (!contains_partition_extension(name)) return report_test_error(Error::file_extension, name);
     if (file_name_of(name) != name) return passed_if(copy_text(path, name));
@@ -40,17 +42,24 @@ TestResult find_partition_file(std::span<char> path) {
     return test_passed;
 }
 
-enum class Direction { save, restore };
-
-TestResult hd_partition_file(Direction direction) {
+// The previous backup stays whole until the new one is all on the disk: a full or failing disk must not
+// leave a stub in its place.
+TestResult save_partition_file() {
     char path[path_size];
     if (find_partition_file(path) != test_passed) return test_failed;
-    const File file = direction == Direction::save ? File::create(path) : File::open(path);
+    FileReplacement replacement(path);
+    if (!replacement.file().is_open()) return report_file_error(Error::file_open, path);
+    if (write_file(replacement.file(), path, read_buffer, partition_bytes) != test_passed) return test_failed;
+    return replacement.commit() ? test_passed : report_file_error(Error::file_close, path);
+}
+
+TestResult restore_partition_file() {
+    char path[path_size];
+    if (find_partition_file(path) != test_passed) return test_failed;
+    recover_replaced_file(path);
+    const File file = File::open(path);
     if (!file.is_open()) return report_file_error(Error::file_open, path);
-    const TestResult moved = direction == Direction::save
-                                 ? write_file(file, path, read_buffer, partition_bytes)
-                                 : read_file(file, path, write_buffer, partition_bytes);
-    return moved | close_file(file, path);
+    return read_file(file, path, write_buffer, partition_bytes) | close_file(file, path);
 }
 
 TestResult transfer_partition_sectors(DiskFunction function, FarPtr buffer) {
@@ -63,10 +72,10 @@ TestResult transfer_partition_sectors(DiskFunction function, FarPtr buffer) {
 
 TestResult save_partition_sectors() {
     if (transfer_partition_sectors(disk_read, read_buffer) != test_passed) return test_failed;
-    return hd_partition_file(Direction::save);
+    return save_partition_file();
 }
 
 TestResult restore_partition_sectors() {
-    if (hd_partition_file(Direction::restore) != test_passed) return test_failed;
+    if (restore_partition_file() != test_passed) return test_failed;
     return transfer_partition_sectors(disk_write, write_buffer);
 }

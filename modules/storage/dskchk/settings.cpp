@@ -12,7 +12,7 @@ ShortText switch_for(const char* key) { return ShortText("/%s", key); }
 
 void read_text_setting(const char* key, std::span<char> value, const char* fallback = "") {
     value[0] = '\0';
-    if (!kolmu_switch_string(switch_for(key), value)) kolmu_param_string(key, value);
+    if (!switch_text(switch_for(key), value)) kolmu_param_string(key, value);
     if (value[0] == '\0') copy_text(value, fallback);
 }
 
@@ -39,7 +39,7 @@ void hd_read_params() {
     settings.megabytes = read_int_setting("megabytes", 0);
     settings.count = read_int_setting("count", 50);
     settings.seed = read_int_setting("seed", 0);
-    if (!kolmu_switch_long("/checksum", settings.checksum)) kolmu_param_long("checksum", settings.checksum);
+    if (!switch_number("/checksum", settings.checksum)) kolmu_param_long("checksum", settings.checksum);
     settings.modulus = read_int_setting("modulus", 1);
     settings.media_defects = read_int_setting("media_defects", 75);
     settings.ignore_correctable = setting_is("ignore_correctable", "yes");

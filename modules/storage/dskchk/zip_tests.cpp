@@ -36,7 +36,7 @@ TestResult test_media_silently() {
 
 void wait_for_new_media() {
     char answer[2];
-    kolmu_read_input(answer, 1);
+    kolmu_read_answer(answer);
     kolmu_delay(insert_delay);
 }
 

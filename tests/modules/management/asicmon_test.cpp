@@ -1,5 +1,5 @@
 #include "sim/devices/brumal.h"
-#include "tests/support/fixture.h"
+#include "tests/support/refused_settings.h"
 
 namespace {
 
@@ -47,6 +47,26 @@ TEST_F(AsicmonBoards, RestoresNothingWhenNoAsicAnswers) {
     EXPECT_THAT(run("/tests 0,2"),
                 AllOf(ExitsWith(0xFF), testing::Field(&RunResult::output, "Test 0: FAILED\n")));
     EXPECT_THAT(written, testing::ElementsAre(0x80, 0x80, 0x80));  // each probe's first step
+}
+
+// The data port is ADDRESS + 6: a base above FFF9h would wrap to the DMA controller's channel registers.
+TEST_F(AsicmonBoards, RefusesAnAddressWhosePortsWouldWrap) {
+    asic.select_at(0xFFF9);
+    std::set<uint16_t> low_ports_written;
+    pc.ports.on_write = [&](uint16_t port, uint32_t) {
+        if (port < 0x10) low_ports_written.insert(port);
+    };
+    for (const std::string address : {"0xFFFA", "0xFFFF"}) {
+        const auto refused = AllOf(ExitsWith(0xFF), Not(Prints("PASSED")),
+                                   Prints("Parameter ADDRESS = " + address + ", numeric conversion failed"));
+        EXPECT_THAT(run_leaving_drive("/tests 2 /ADDRESS " + address), refused);
+        sample_package("ADDRESS = " + address);
+        EXPECT_THAT(run_leaving_drive("/tests 0"), ExitsWith(0xFF));
+        EXPECT_THAT(run_leaving_drive("/tests 2"), refused);
+    }
+    EXPECT_THAT(low_ports_written, testing::IsEmpty());
+    sample_package("ADDRESS = 0xFFF9");
+    EXPECT_THAT(run("/tests 0"), Passes());
 }
 
 TEST_F(AsicmonBoards, PutsBackAnAsicThatFailsTheProbe) {

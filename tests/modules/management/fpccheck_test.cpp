@@ -213,6 +213,24 @@ TEST_F(Fpccheck, FindsAButtonThatSticks) {
     EXPECT_THAT(run("/tests 13"), FailsWith("0780D00E", "POWER button release"));
 }
 
+// However long the station lets the operator take, a Ctrl-Break ends a watch at its next poll.
+TEST_F(Fpccheck, CtrlBreakEndsAWatchAtOnce) {
+    package("TIME_OUT = 600");
+    const std::pair<const char*, const char*> cases[] = {
+        {"13", "HOLD the POWER"}, {"14", "HOLD the RESET"}, {"16", "CLOSE ALL"},
+        {"17", "CLOSE ALL"},      {"18", "CLOSE ALL"},      {"21", "PUSH and RELEASE the NMI"},
+    };
+    for (const auto& [test, prompt] : cases) {
+        sim::Time pressed_at = 0;
+        pc.console.when_printed(prompt, [&] {
+            pressed_at = pc.clock.now();
+            pc.console.press_ctrl_break();
+        });
+        EXPECT_THAT(run(std::string("/tests ") + test), ExitsWith(2)) << test;
+        EXPECT_LT(pc.clock.now() - pressed_at, 5 * sim::second) << test;  // most of it is the clean-up
+    }
+}
+
 TEST_F(Fpccheck, CtrlBreakLeavesNothingChanged) {
     package("TIME_OUT = 1");
     const std::pair<const char*, const char*> cases[] = {

@@ -1,5 +1,5 @@
 #include "sim/devices/yut.h"
-#include "tests/support/fixture.h"
+#include "tests/support/refused_settings.h"
 
 namespace {
 
@@ -59,6 +59,24 @@ TEST_F(Siocheck, ReportsMissingValuesAndUnknownTestsButNothingInSelfSense) {
     EXPECT_THAT(run("/tests 12"), FailsWith("05B0C000", "Invalid test number."));
     yut.registers[sim::Yut::id_register] = 0xA1;
     EXPECT_EQ(run().output, "Test 0: FAILED\n");
+}
+
+// The data port is the one above the index port, so a base of FFFFh would wrap to the DMA controller at 0.
+TEST_F(Siocheck, RefusesAPortWhoseDataPortWouldWrap) {
+    std::set<uint16_t> low_ports_written;
+    pc.ports.on_write = [&](uint16_t port, uint32_t) {
+        if (port < 0x10) low_ports_written.insert(port);
+    };
+    const std::string refused =
+        "Specify \"base_port\" in the .PKG file\nor the \"/port\" command line switch.";
+    for (const auto& [arguments, lines] :
+         {std::pair{"/tests 1-3 /port 0xFFFF", ""}, {"/tests 3", "base_port = 0xFFFF"}}) {
+        SCOPED_TRACE(arguments);
+        sample_package(lines);
+        EXPECT_THAT(run_leaving_drive(arguments), FailsWith("05B03001", refused));
+    }
+    EXPECT_THAT(low_ports_written, testing::IsEmpty());
+    EXPECT_THAT(run("/tests 3 /port 0xFFFE"), FailsWith("05B03003", "The YUT was not found at port FFFEH"));
 }
 
 }  // namespace

@@ -239,6 +239,27 @@ TEST_F(Dskchk, PartitionSectorsSurviveASaveAndRestore) {
     EXPECT_EQ(disk.data, saved);
 }
 
+TEST_F(Dskchk, AFullOrFailingDiskLeavesThePreviousPartitionBackup) {
+    disk.data[{0, 0, 1}].fill('a');
+    ASSERT_THAT(run("/tests 10 /file c:\\a.pt"), Passes());
+    const std::string backup = drive.read("a.pt");
+    const auto saved = disk.data[{0, 0, 1}];
+    disk.data[{0, 0, 1}].fill('n');
+
+    pc.dos.files.free_bytes = 600;
+    EXPECT_THAT(run("/tests 10 /file c:\\a.pt"), FailsWith("0070A004", "Expected: 1024, Received: 600"));
+    EXPECT_EQ(drive.read("a.pt"), backup);
+    pc.dos.files.free_bytes = 1 << 20;
+    pc.dos.files.renames_left = 1;
+    EXPECT_THAT(run("/tests 10 /file c:\\a.pt"), FailsWith("0070A005", "C:\\A.PT"));
+    EXPECT_FALSE(drive.has("a.pt"));
+
+    pc.dos.files.renames_left.reset();
+    EXPECT_THAT(run("/tests 11 /file c:\\a.pt"), Passes());
+    EXPECT_EQ((disk.data[{0, 0, 1}]), saved);
+    EXPECT_EQ(drive.read("a.pt"), backup);
+}
+
 TEST_F(Dskchk, FormatsNewDefectsOnlyWithConsent) {
     disk.write_status[{3, 1, 2}] = disk.read_status[{3, 1, 2}] = 0x04;
     disk.read_status[{7, 0, 1}] = 0x10;

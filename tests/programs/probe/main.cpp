@@ -99,12 +99,22 @@ TestResult show_key() {
     return test_passed;
 }
 
+// A buffer with a default kept by the raw service, and one read to start empty.
+TestResult read_answers() {
+    char kept[4] = "Y";
+    kolmu_read_input(kept, 2);
+    char emptied[4] = "Y";
+    kolmu_read_answer(emptied);
+    kolmu_print(MSG_PROGRESS, "<%s> <%s>\n", kept, emptied);
+    return test_passed;
+}
+
 TestResult copy_package() { return passed_if(run_command("copy probe.pkg copy.pkg >nul")); }
 
 constexpr Test tests[] = {
     {0, record_and_drop}, {1, show_parameters}, {2, show_formats},          {3, report_padded_error},
     {4, ask_twice},       {5, time_waits},      {6, exit_with_timer_armed}, {7, wait_for_break},
-    {8, check_list},      {9, show_key},        {10, copy_package},
+    {8, check_list},      {9, show_key},        {10, copy_package},         {11, read_answers},
 };
 
 }  // namespace

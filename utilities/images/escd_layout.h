@@ -51,6 +51,10 @@ inline BoardType board_type(Bytes free_form) { return static_cast<BoardType>(num
 uint8_t escd_board_count(Bytes escd);
 bool escd_checksum_is_good(Bytes escd);
 
+// Its header's signature, a length in use that it holds, and a good checksum: what the BIOS keeps and a
+// listing can walk.
+bool escd_is_whole(Bytes escd);
+
 struct EscdVisitor {
     void (*board)(const EscdBoard& board);  // may be null
     void (*function)(const EscdFunction& function);

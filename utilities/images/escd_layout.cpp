@@ -1,9 +1,13 @@
-#include "utilities/escdimg/escd.h"
+#include "utilities/images/escd_layout.h"
 
 #include <algorithm>
 
+#include "runtime/text.h"
+
 namespace {
 
+constexpr size_t header_signature = 2;
+constexpr char signature[] = "ACFG";
 constexpr size_t header_board_count = 8;
 constexpr size_t header_bytes = 12;
 constexpr size_t board_header_bytes = 12;
@@ -101,6 +105,12 @@ bool escd_checksum_is_good(Bytes escd) {
     uint16_t sum = number_at(escd, summed.size(), sizeof sum);
     for (const uint8_t byte : summed) sum += byte;
     return sum == 0;
+}
+
+bool escd_is_whole(Bytes escd) {
+    return escd.size() >= header_bytes &&
+           memcmp(escd.data() + header_signature, signature, sizeof signature - 1) == 0 &&
+           escd_checksum_is_good(escd);
 }
 
 bool escd_walk(Bytes escd, const EscdVisitor& visitor) {
