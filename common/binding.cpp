@@ -6,8 +6,6 @@
 #include "runtime/ports.h"
 #include "runtime/program.h"
 
-extern "C" char stack_limit[];
-
 namespace {
 
 constexpr uint8_t ctrl_break_vector = 0x23;
@@ -48,7 +46,8 @@ void begin_ending() {
 }  // namespace
 
 ServiceCall::ServiceCall(Service service) {
-    pointer(far_arguments).word(program_arguments().size()).word(near_offset(stack_limit));
+    // The Ctrl-Break and abort paths call from a stack of their own, whose limit is not the program's.
+    pointer(far_arguments).word(program_arguments().size()).word(stack_limit_in_use());
     word(static_cast<uint16_t>(service)).pointer(code_to_far(__builtin_return_address(0)));
 }
 

@@ -36,10 +36,11 @@ void kolmu_read_answer(std::span<char> answer, const char* allowed = nullptr);
 uint16_t kolmu_get_seed();
 uint8_t kolmu_get_verbose();
 
-// Waits that many BIOS ticks of 55 ms.
+// Waits that many BIOS ticks of 55 ms, whatever the caller did to interrupts or the timer's mask.
 void kolmu_delay(uint16_t ticks);
 
-// `expired` turns non-zero when the time is up; 0.0 disarms. Arming enables interrupts. There is one timer.
+// `expired` turns non-zero when the time is up; 0.0 disarms. Until then the library keeps interrupts enabled
+// and the timer unmasked; disarming puts back what arming changed. There is one timer.
 void kolmu_set_timeout(double seconds, volatile uint8_t& expired);
 
 // The library's timer, armed while this lives; also a limit for poll_until.

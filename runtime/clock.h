@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "runtime/tick_gate.h"
+
 struct Date {
     uint16_t year;
     uint8_t month, day, weekday;
@@ -25,16 +27,17 @@ uint32_t bios_ticks();
 // Milliseconds since the first call, in steps of one tick. It goes on counting past midnight.
 int32_t clock_ms();
 
-// A moment on clock_ms; also a limit for poll_until.
+// A moment on clock_ms; also a limit for poll_until. While it lives the tick can arrive (tick_gate.h).
 class Deadline {
 public:
     explicit Deadline(uint32_t milliseconds_from_now) : end_(clock_ms() + milliseconds_from_now) {}
     bool passed() const { return clock_ms() >= end_; }
 
 private:
+    TickGate gate_;
     int32_t end_;
 };
 
-// Until clock_ms has advanced that far. They leave interrupts enabled.
+// Until clock_ms has advanced that far. They leave interrupts and the timer's mask as they found them.
 void wait_ms(uint32_t milliseconds);
 inline void wait_seconds(uint16_t seconds) { wait_ms(seconds * 1000); }

@@ -3,6 +3,7 @@
 #include "runtime/text.h"
 
 extern "C" {
+extern char stack_limit[], entry_stack_bounds[], entry_stack_bounds_end[];
 void far_call_thunk(Registers* registers, uint32_t routine, uint16_t* words, size_t count);
 extern const char interrupt_callers[];
 extern const char interrupt_return[];
@@ -46,3 +47,13 @@ uint32_t far_call(FarPtr routine, CallFrame& frame) {
 }
 
 FarPtr end_of_interrupt() { return code_to_far(interrupt_return); }
+
+uint16_t stack_limit_in_use() {
+    uint16_t sp;
+    asm volatile("movw %%sp, %0" : "=r"(sp));
+    const auto* bounds = reinterpret_cast<const uint16_t*>(entry_stack_bounds);
+    for (; bounds + 1 < reinterpret_cast<const uint16_t*>(entry_stack_bounds_end); bounds += 2) {
+        if (bounds[0] <= sp && sp <= bounds[1]) return bounds[0];
+    }
+    return near_offset(stack_limit);
+}

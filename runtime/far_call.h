@@ -67,7 +67,8 @@ using EntryFunction = FarPtr (*)(FarPtr entry_frame);
 #define ENTRY_STACK [[gnu::section(".bss.entry_stacks"), gnu::aligned(4)]]
 
 // An address that foreign code may call or put into a vector. It runs `function` on `stack` with the segment
-// registers that compiled code needs. An entry cannot be re-entered and still return.
+// registers that compiled code needs. An entry cannot be re-entered and still return. The stack's bounds go
+// into a table, for stack_limit_in_use.
 template <EntryFunction function, auto& stack>
 [[gnu::noinline]] FarPtr far_entry() {
     uint16_t offset;
@@ -78,11 +79,18 @@ template <EntryFunction function, auto& stack>
         "movw %2, %%si\n"
         "jmp enter_compiled_code\n"
         ".previous\n"
+        ".pushsection .rodata.entry_stacks, \"a\"\n"
+        ".word %c3, %c1\n"
+        ".popsection\n"
         "movw $1b, %0"
         : "=r"(offset)
-        : "i"(stack + sizeof stack), "i"(function));
+        : "i"(stack + sizeof stack), "i"(function), "i"(stack));
     return {code_segment(), offset};
 }
+
+// The lowest offset that the stack now in use may reach: the program's own stack's limit, or the bottom of
+// the entry stack that SP lies in.
+uint16_t stack_limit_in_use();
 
 // The continuation that returns from the interrupt.
 FarPtr end_of_interrupt();

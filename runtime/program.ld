@@ -34,6 +34,9 @@ SECTIONS
         LONG(0) LONG(0) LONG(0) LONG(0)     /* no object lies at the null pointer */
         KEEP(*(.version))
         KEEP(*(.version.library))
+        entry_stack_bounds = .;             /* a bottom and a top word for each stack of a far entry */
+        KEEP(*(.rodata.entry_stacks))
+        entry_stack_bounds_end = .;
         *(.rodata .rodata.*)
         *(.data .data.*)
         . = ALIGN(16);

@@ -88,8 +88,6 @@ uint16_t take_status() {
     return taken;
 }
 
-namespace {
-
 // The library has no program prefix of its own, so it looks in the environment of the module that runs.
 bool module_environment_has(const char* assignment) {
     Registers registers(dos_get_psp);
@@ -106,8 +104,6 @@ bool module_environment_has(const char* assignment) {
     }
     return false;
 }
-
-}  // namespace
 
 void read_console_settings() { keeps_buffer = module_environment_has("KOLMU_EMPTY_LINE=KEEP"); }
 

@@ -18,5 +18,8 @@ uint16_t take_status();
 // Takes the console's settings from the environment, once a run.
 void read_console_settings();
 
+// Whether the environment of the module now running holds this assignment ("NAME=value", case ignored).
+bool module_environment_has(const char* assignment);
+
 // Reads lines until one is acceptable. The end of the input aborts the run.
 void read_answer(FarPtr answer, uint16_t maximum, const char* allowed);

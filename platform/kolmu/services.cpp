@@ -6,6 +6,7 @@
 #include "platform/kolmu/executive.h"
 #include "platform/kolmu/package.h"
 #include "platform/kolmu/records.h"
+#include "platform/kolmu/stack_check.h"
 #include "platform/kolmu/syntax.h"
 #include "platform/kolmu/timer.h"
 #include "runtime/program.h"
@@ -54,9 +55,17 @@ struct Text {
     }
 };
 
-void begin_run(const ServiceFrame& frame) {
-    clear_variables();  // a resident copy serves one module after another
+// DOS loads the image into memory that may hold anything: only what the image itself carries can be trusted.
+bool loaded_just_now = true;
+
+void forget_everything() {
+    clear_variables();
     read_console_settings();
+    read_stack_check_setting();
+}
+
+void begin_run(const ServiceFrame& frame) {
+    forget_everything();  // a resident copy serves one module after another
     seed_random_from_time();
     if (read_command_line(frame.argc, frame.argv) && load_package() && load_records()) plan_tests();
 }
@@ -140,7 +149,7 @@ void set_timeout(Arguments& arguments) {
 }
 
 void break_notice() {
-    disarm_timer();
+    stop_timing();
     print_line("Stopped by Ctrl-Break");
 }
 
@@ -177,8 +186,12 @@ uint16_t serve(const ServiceFrame& frame, Arguments arguments) {
 }  // namespace
 
 extern "C" FarPtr serve_call(FarPtr entry_frame) {
+    if (loaded_just_now) forget_everything();
+    loaded_just_now = false;
     const FarPtr frame = entry_frame + sizeof(EntryFrame);
-    const uint16_t result = serve(far_read<ServiceFrame>(frame), Arguments(frame + sizeof(ServiceFrame)));
+    const ServiceFrame call = far_read<ServiceFrame>(frame);
+    const bool has_room = caller_stack_has_room(frame, call.stack_limit, static_cast<uint16_t>(call.service));
+    const uint16_t result = has_room ? serve(call, Arguments(frame + sizeof(ServiceFrame))) : 0;
     far_write_word(entry_frame + offsetof(EntryFrame, eax), result);
     far_write_word(entry_frame + offsetof(EntryFrame, edx), 0);
     far_write_word(frame + offsetof(ServiceFrame, service), take_status());

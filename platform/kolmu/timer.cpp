@@ -1,11 +1,11 @@
 #include "platform/kolmu/timer.h"
 
-#include "common/interrupt_controller.h"
 #include "platform/kolmu/console.h"
 #include "runtime/clock.h"
 #include "runtime/dos.h"
 #include "runtime/ports.h"
 #include "runtime/program.h"
+#include "runtime/tick_gate.h"
 
 namespace {
 
@@ -14,6 +14,8 @@ constexpr double ticks_per_second = 1193182.0 / 65536;
 constexpr double longest_timeout = 24 * 60 * 60;
 
 VectorHook tick_hook;
+TickAccess delay_access;
+TickAccess timer_access;
 FarPtr terminate_address;
 FarPtr expired_flag;
 volatile uint32_t ticks_left;
@@ -30,6 +32,8 @@ FarPtr on_tick(FarPtr) {
 // DOS has freed our memory by now but not yet given it to anyone, so this must not call DOS.
 FarPtr on_termination(FarPtr) {
     ticks_left = 0;
+    timer_access.release();
+    delay_access.release();
     far_write_dword(FarPtr(0, user_tick_vector * sizeof(FarPtr)), tick_hook.previous().packed());
     return terminate_address;
 }
@@ -47,20 +51,21 @@ void hook_ticks_until_exit() {
 
 }  // namespace
 
+// Not a TickGate: a Ctrl-Break seen here ends the run, and stop_timing still has to put the mask back.
 void wait_ticks(uint16_t ticks) {
     if (ticks == 0) return;
-    const InterruptsOff restore_flag_afterwards;
-    const bool was_masked = set_irq_masked(timer_irq, false);
+    delay_access.open();
     // The tick under way is only part of one.
     for (uint32_t edges = 0; edges <= ticks; ++edges) {
         for (const uint32_t start = bios_ticks(); bios_ticks() == start;) wait_for_interrupt();
         check_for_ctrl_break();
     }
-    set_irq_masked(timer_irq, was_masked);
+    delay_access.close();
 }
 
 void arm_timer(double seconds, FarPtr flag) {
-    disarm_timer();
+    ticks_left = 0;
+    timer_access.close();
     if (!(seconds > 0)) return;
     if (!tick_hook.hooked()) hook_ticks_until_exit();
     expired_flag = flag;
@@ -68,7 +73,11 @@ void arm_timer(double seconds, FarPtr flag) {
     // Rounded up, and one more for the tick under way: a time-out never comes early.
     ticks_left =
         static_cast<int32_t>((seconds < longest_timeout ? seconds : longest_timeout) * ticks_per_second) + 2;
-    enable_interrupts();
+    timer_access.open();
 }
 
-void disarm_timer() { ticks_left = 0; }
+void stop_timing() {
+    ticks_left = 0;
+    timer_access.release();
+    delay_access.release();
+}

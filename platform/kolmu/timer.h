@@ -4,9 +4,13 @@
 
 #include "runtime/far.h"
 
-// Waits at least that long, whatever the caller did to the interrupt flag and the timer's mask bit.
+// Waits at least that long, whatever the caller did to the interrupt flag and the timer's mask bit, and puts
+// both back.
 void wait_ticks(uint16_t ticks);
 
-// Sets the byte at `flag` once the time is up, and enables interrupts so that it can. 0.0 disarms.
+// Sets the byte at `flag` once the time is up, and until then keeps interrupts enabled and the timer unmasked
+// so that it can. 0.0 disarms, and puts back what arming changed.
 void arm_timer(double seconds, FarPtr flag);
-void disarm_timer();
+
+// For a run that ends: disarms, and puts the timer's mask back, leaving interrupts enabled.
+void stop_timing();

@@ -2,6 +2,7 @@
 
 #include "tests/support/dosbox.h"
 #include "tests/support/fixture.h"
+#include "tests/support/library_tap.h"
 
 namespace {
 
@@ -82,6 +83,31 @@ TEST_F(Kolmu, WaitsEndWithInterruptsOffAndNoHookOutlivesTheProgram) {
     pc.memory.write32(sim::SystemBios::tick_count, sim::SystemBios::ticks_per_day - 9);
     EXPECT_THAT(run("/tests 5"), Prints("4 4\n"));  // quarters of a second
     EXPECT_THAT(run("/tests 6"), ExitsWith(7));
+}
+
+// Until registration has cleared them, its variables hold whatever the memory held.
+TEST_F(Kolmu, ServesACallBeforeRegistrationFromAClearState) {
+    pc.dos.break_on = true;
+    bool pressed = false;
+    pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
+        if (call.ax == 0x3560 && !std::exchange(pressed, true)) pc.console.press_ctrl_break();
+        return false;
+    });
+    const RunResult result = run("/tests 1");
+    EXPECT_EQ(result.output, "^C\nStopped by Ctrl-Break\ncleanup(0)\n");
+    EXPECT_EQ(result.exit_code, 2);
+}
+
+TEST_F(Kolmu, CanRefuseACallWhoseStackIsTooCloseToItsLimit) {
+    LibraryTap tap(pc);
+    constexpr int limit_word = 10;  // behind the return address, argv and argc
+    tap.on_call = [](sim::Call& call, uint16_t service) {
+        if (service == 0x13) call.memory.write16(call.ss * 16 + call.sp + limit_word, call.sp - 0x80);
+    };
+    EXPECT_THAT(run("/tests 1"), Passes());
+    pc.dos.set_variable("KOLMU_CHECK_STACK", "ON");
+    EXPECT_THAT(run("/tests 1"),
+                AllOf(Prints("kolmu: stack overflow: service 13h"), Prints("cleanup(FF)"), ExitsWith(0xFF)));
 }
 
 TEST_F(Kolmu, WorksUnderDosbox) {

@@ -7,6 +7,8 @@
 #include "tests/support/damaged_inputs.h"
 #include "tests/support/drive.h"
 
+class LibraryTap;
+
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
@@ -49,6 +51,20 @@ protected:
     RunResult break_at_every_print(
         const std::string& arguments, const std::function<void()>& check = [] {});
 
+    // With the library checking its caller's stack against the limit word of each call, as a foreign library
+    // may: the whole run, which it returns, then Ctrl-Break at every print, then a status that aborts the run
+    // at every library call. No call may be refused.
+    RunResult sweep_stack_checks(const std::string& arguments);
+
+    // What a caller may have done to the timer tick before it waits: interrupts off, IRQ 0 masked or the
+    // timer sped up before each of the library's delays and time-outs, or interrupts off from each return of
+    // the library on, for the program's own waits.
+    enum class TickChange { interrupts_off, irq0_masked, timer_faster, interrupts_off_after_calls };
+
+    // Runs once as it is, then again with the change (IRQ 0 masked: from the start). That run must end in
+    // time with the same verdict, and each of the library's waits must leave the change as it found it.
+    void sweep_tick_change(const std::string& arguments, TickChange change);
+
     // Restores every damaged version of the image that a save has just written: each is refused with one of
     // the refusals and leaves the store as it was, or restores a store that a save writes back as expected.
     // `arguments` name the file.
@@ -76,6 +92,8 @@ protected:
     sim::Pc pc{drive.folder()};
 
 private:
+    LibraryTap& library_tap();
+
     // Runs `group` once for each of `count` versions, many in one run. `begin` makes a version, and `end`
     // gets the output of its tests.
     void run_versions(size_t count, const std::vector<int>& group, const std::string& arguments,
@@ -83,5 +101,6 @@ private:
                       const std::function<void(size_t version, const std::string& output)>& end);
 
     std::string program_;
+    std::shared_ptr<LibraryTap> tap_;
     std::vector<std::string> allowed_changes_;
 };

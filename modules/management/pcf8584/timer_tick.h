@@ -3,12 +3,18 @@
 
 #include <stdint.h>
 
+#include "runtime/tick_gate.h"
+
 // Speeds the timer up until the program exits. The BIOS's handler goes on running at about its usual rate.
 void timer_start();
 
-// Loads the tick's down-counter; also a limit for poll_until. There is one counter.
+// Loads the tick's down-counter; also a limit for poll_until. There is one counter. While it lives the tick
+// can arrive (runtime/tick_gate.h).
 class Countdown {
 public:
     explicit Countdown(uint16_t milliseconds);
     bool passed() const;
+
+private:
+    TickGate gate_;
 };
