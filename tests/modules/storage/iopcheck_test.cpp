@@ -20,6 +20,22 @@ protected:
 
     void parameters(const std::string& further_lines = "") { package(small_ranges + further_lines); }
 
+    // After a first run of tests 11 and 10 that may have been cut short, and a power cycle: the next run
+    // verifies what a carry-over file describes, or writes anew where there is none. Then the board is as
+    // before that first run: no file, and status bit 0 clear.
+    void next_run_passes_after_a_first_run() {
+        const bool sram_carried = drive.has("sramdata.tmp"), dram_carried = drive.has("dramdata.tmp");
+        pc.power_cycle();
+        EXPECT_THAT(run("/tests 11,10"),
+                    AllOf(Passes(), Prints(dram_carried ? "Verifying QDM DRAM" : "Writing to QDM DRAM"),
+                          Prints(sram_carried ? "Verifying Pattern" : "Writing Pattern")));
+        EXPECT_NE(drive.has("sramdata.tmp"), sram_carried);
+        EXPECT_NE(drive.has("dramdata.tmp"), dram_carried);
+        std::filesystem::remove(drive.path_of("sramdata.tmp"));
+        std::filesystem::remove(drive.path_of("dramdata.tmp"));
+        pc.power_cycle();
+    }
+
     sim::X470& x470 = pc.get<sim::X470>();
     Qdm& module = pc.get<Qdm>();
 };
@@ -255,19 +271,7 @@ TEST_F(Iopcheck, AllOnesFromAShutWindowOrADeadModulePassNoTest) {
 // answers to: the run after the next power cycle passes the good module, and leaves no file but its own.
 TEST_F(Iopcheck, ABrokenOffRunLeavesNoCarryOverFileThatLies) {
     parameters("QDM_SRAM_START_ADDR = 0x3F0\nQDM_SRAM_END_ADDR = 0x408");
-    const auto next_run_passes = [&] {
-        const bool sram_carried = drive.has("sramdata.tmp"), dram_carried = drive.has("dramdata.tmp");
-        pc.power_cycle();
-        EXPECT_THAT(run("/tests 11,10"),
-                    AllOf(Passes(), Prints(dram_carried ? "Verifying QDM DRAM" : "Writing to QDM DRAM"),
-                          Prints(sram_carried ? "Verifying Pattern" : "Writing Pattern")));
-        EXPECT_NE(drive.has("sramdata.tmp"), sram_carried);
-        EXPECT_NE(drive.has("dramdata.tmp"), dram_carried);
-        std::filesystem::remove(drive.path_of("sramdata.tmp"));
-        std::filesystem::remove(drive.path_of("dramdata.tmp"));
-        pc.power_cycle();
-    };
-    EXPECT_THAT(break_at_every_print("/tests 11,10", next_run_passes), Passes());
+    EXPECT_THAT(break_at_every_print("/tests 11,10", [&] { next_run_passes_after_a_first_run(); }), Passes());
 }
 
 // With BREAK=ON, a Ctrl-Break at the DOS call right after a carry-over file is created, in the check that it
