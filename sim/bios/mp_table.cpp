@@ -70,10 +70,17 @@ void MpTable::publish() {
     pointer[0x0B] = default_configuration;
     pointer[0x0A] = checksum(pointer);
 
-    const Bytes entries = table();
-    if (pointer_bytes + entries.size() > reserved_bytes) throw RunError("the MP table is too long");
     std::ranges::copy(pointer, &memory_.cells()[address_]);
-    std::ranges::copy(entries, &memory_.cells()[address_ + pointer_bytes]);
+    publish_table(table());
 }
+
+void MpTable::publish_table(std::span<const uint8_t> bytes) {
+    if (pointer_bytes + bytes.size() > reserved_bytes) throw RunError("the MP table is too long");
+    const auto room = memory_.cells().subspan(table_address(), reserved_bytes - pointer_bytes);
+    std::ranges::fill(room, 0);
+    std::ranges::copy(bytes, room.begin());
+}
+
+uint32_t MpTable::table_address() const { return address_ + pointer_bytes; }
 
 }  // namespace sim

@@ -17,11 +17,15 @@ public:
     // Writes the fields above into the ROM.
     void publish();
 
+    // The configuration table that the fields make, and one written in its place as given, with zeros after
+    // it. The floating pointer stays as it is.
+    std::vector<uint8_t> table() const;
+    void publish_table(std::span<const uint8_t> bytes);
+
     uint32_t pointer_address() const { return address_; }
+    uint32_t table_address() const;
 
 private:
-    std::vector<uint8_t> table() const;
-
     Memory& memory_;
     uint32_t address_;
 };

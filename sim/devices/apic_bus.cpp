@@ -178,6 +178,11 @@ void ApicBus::freeze(int index) {
     board_.end_turn();
 }
 
+void ApicBus::hang(int index) {
+    board_.processor(index).state = Processor::State::stopped;
+    board_.end_turn();
+}
+
 void ApicBus::record_state(MachineState& state) const {
     state["warm-start pointer"] = board_.memory.read32(warm_start_pointer);
     for (LocalApic apic : apics) {

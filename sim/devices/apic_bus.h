@@ -85,6 +85,10 @@ public:
     // The processor stops for good in the middle of its work.
     void freeze(int index);
 
+    // The processor spins with interrupts off: it takes no interrupt, but its APIC still answers the bus and
+    // INIT starts it afresh.
+    void hang(int index);
+
     void record_state(MachineState& state) const override;
 
 private:

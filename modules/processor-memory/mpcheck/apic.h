@@ -31,6 +31,14 @@ constexpr uint32_t command_init_assert = 0xC500;
 constexpr uint32_t command_init_deassert = 0x8500;
 constexpr uint32_t command_startup = 0x600;  // plus the number of the page to start at
 
+// The chipset decodes APIC registers only in this area, so an address outside it would be memory or ROM. A
+// local APIC starts on a page, an I/O APIC on a kilobyte.
+constexpr bool is_apic_area(uint32_t address) { return address >= 0xFEC00000 && address < 0xFF000000; }
+constexpr bool is_local_apic_address(uint32_t address) {
+    return is_apic_area(address) && address % 0x1000 == 0;
+}
+constexpr bool is_io_apic_address(uint32_t address) { return is_apic_area(address) && address % 0x400 == 0; }
+
 // An APIC ID as the ID, command and redirection registers hold it.
 constexpr uint32_t id_field(uint8_t apic_id) { return uint32_t{apic_id} << 24; }
 

@@ -55,6 +55,19 @@ void compare_run(uint32_t buffer, uint32_t pattern, uint16_t length) {
                     .received = mp_read_dword(buffer + offset)});
 }
 
+// Every copy must be made afresh: with a fixed seed the run before leaves this very pattern in the buffers,
+// and a writer whose stores never reach memory would pass. So each copy starts as the pattern's complement.
+void clear_copies() {
+    const uint32_t first_copy = buffer_address(1);
+    for (uint32_t offset = 0; offset < buffer_size; offset += 4) {
+        const uint32_t at = offset + 4 <= buffer_size ? offset : buffer_size - 4;  // the tail overlaps
+        const InterruptsOff interrupts_off;
+        mp_write_dword(first_copy + at, ~mp_read_dword(test_base + at));
+    }
+    for (uint16_t index = 2; index < buffer_count; ++index)
+        flat_copy(buffer_address(index), first_copy, buffer_size);
+}
+
 }  // namespace
 
 void coherency_buffers(uint32_t limit) {
@@ -76,6 +89,7 @@ void coherency_fill() {
         const InterruptsOff interrupts_off;
         mp_write_dword(test_base + offset, sum);
     }
+    clear_copies();
     trace("The first ten random numbers are:\n");
     for (uint32_t i = 0; i < 10; ++i) trace("%8.8lX\n", mp_read_dword(test_base + 4 * i));
 }

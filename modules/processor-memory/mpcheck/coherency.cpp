@@ -5,7 +5,9 @@
 #include "modules/processor-memory/mpcheck/commands.h"
 #include "modules/processor-memory/mpcheck/failures.h"
 #include "modules/processor-memory/mpcheck/hand_over.h"
+#include "modules/processor-memory/mpcheck/mp_table.h"
 #include "modules/processor-memory/mpcheck/test_vectors.h"
+#include "runtime/file.h"
 
 RunSettings run_settings;
 
@@ -92,4 +94,13 @@ void both_caches_on() {
 
 void restore_caches() {
     if (caches_switched_off) both_caches_on();
+}
+
+void restore_caches_if_answering(bool target_answers) {
+    if (!caches_switched_off) return;
+    caches_switched_off = false;
+    cache_enable();
+    if (target_answers && try_target_cache_on()) return;
+    File::standard_error().print("Target processor %x does not answer, so its caches stay off\n",
+                                 target_index);
 }

@@ -36,3 +36,7 @@ void both_caches_on();
 
 // The same if a test has them off just now.
 void restore_caches();
+
+// The same for a clean-up, which must not end the run: a target that has hung, or does not take the program,
+// keeps its caches as they are.
+void restore_caches_if_answering(bool target_answers);

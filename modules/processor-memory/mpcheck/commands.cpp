@@ -3,6 +3,7 @@
 #include "modules/processor-memory/mpcheck/board.h"
 #include "modules/processor-memory/mpcheck/interrupt_vectors.h"
 #include "modules/processor-memory/mpcheck/mp_table.h"
+#include "runtime/deferred_break.h"
 #include "runtime/poll.h"
 
 namespace {
@@ -12,6 +13,7 @@ constexpr uint32_t poll_delay = 100;
 constexpr uint32_t most_polls_per_second = 1200000 / poll_delay;
 
 bool command_posted;
+bool command_sent;
 
 bool is_done() { return target_mailbox.done; }
 
@@ -24,7 +26,10 @@ void post_command(Command command) {
     target_mailbox.done = false;
     target_mailbox.go = false;
     command_posted = command != Command::hand_over;
+    command_sent = false;
 }
+
+void note_command_sent() { command_sent = true; }
 
 bool wait_until_awake(const WakeWait& wait) {
     bool upright = true;
@@ -45,6 +50,7 @@ void interrupt_target(uint8_t vector) {
     trace("attempt start of target cpu with fixed int\n");  // first: output to a disk needs its interrupt
     mask_irqs();
     apic_send(target_apic, vector);
+    note_command_sent();
     unmask_irqs();
     target_mailbox.go = true;
 }
@@ -58,11 +64,13 @@ void start_command(Command command) {
 }
 
 // The library's timer needs the timer interrupt, which a target may have masked when it hung. So the polls
-// are counted as well.
+// are counted as well. The wait may last most of an hour, and makes no other DOS call at which a Ctrl-Break
+// would be noticed.
 bool wait_for_target(uint32_t seconds, bool (*ready)()) {
     const Timeout timeout(seconds);
     poll_until(Tries(seconds * most_polls_per_second), [&] {
         pit_delay(poll_delay);
+        check_for_ctrl_break();
         return ready() || timeout.passed();
     });
     return ready();
@@ -81,14 +89,16 @@ TestResult finish_command(uint32_t seconds, Error timeout_error) {
     return target_mailbox.result;
 }
 
-void cancel_command() {
-    if (!command_posted) return;
+bool cancel_command() {
+    const bool sent = command_posted && command_sent;
     command_posted = false;
+    if (!sent) return true;
     target_mailbox.cancelled = true;
     target_mailbox.go = true;
-    poll_until(Tries(most_polls_per_second / 2), [] {
+    const bool stopped = poll_until(Tries(most_polls_per_second / 2), [] {
         pit_delay(poll_delay);
         return is_done();
     });
     target_mailbox.cancelled = false;
+    return stopped;
 }

@@ -17,6 +17,10 @@ struct WakeWait {
 // Empties the mailbox and puts the command in.
 void post_command(Command command);
 
+// The target has been sent what wakes it for the command in the mailbox: from here on it may be using the
+// program's memory.
+void note_command_sent();
+
 // False when the target has not woken in time.
 bool wait_until_awake(const WakeWait& wait = {});
 
@@ -38,5 +42,6 @@ bool command_passes();
 // The command's result. Ends the run with that error when there is none in time.
 TestResult finish_command(uint32_t seconds, Error timeout_error);
 
-// Calls off a running command, and gives the target a moment to get out of the program.
-void cancel_command();
+// Calls off a running command, and gives the target a moment to get out of the program. False when it has
+// not come out: it has hung, and can take no more work.
+bool cancel_command();

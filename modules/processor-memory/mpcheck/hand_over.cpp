@@ -9,6 +9,7 @@
 #include "modules/processor-memory/mpcheck/interrupt_vectors.h"
 #include "modules/processor-memory/mpcheck/mp_table.h"
 #include "modules/processor-memory/mpcheck/wake_up.h"
+#include "runtime/file.h"
 
 namespace {
 
@@ -17,31 +18,8 @@ constexpr uint32_t cr0_not_write_through = 1 << 29;
 
 bool running_on_target;
 
-void change_places() {
-    hand_over();
-    std::swap(current_index, target_index);
-    std::swap(current_apic, target_apic);
-    running_on_target = !running_on_target;
-}
-
-void run_on_target(void (*work)()) {
-    cache_save();  // the exit restores this processor's caches, so it must not be given the target's state
-    change_places();
-    work();
-    change_places();
-}
-
-void enable_own_caches() {
-    cache_enable();
-    asm volatile("movl %%cr0, %%eax\n andl %0, %%eax\n movl %%eax, %%cr0"
-                 :
-                 : "i"(~(cr0_cache_disable | cr0_not_write_through))
-                 : "eax", "cc");
-}
-
-}  // namespace
-
-void hand_over() {
+// False when the target has not woken to take the program, which then stays here.
+bool pass_program() {
     const uint8_t vector = borrow_vector(resume_entry());
     post_command(Command::hand_over);
     mask_irqs();
@@ -56,7 +34,41 @@ void hand_over() {
     connect_local_interrupts();
     clear_vector(vector);
     unmask_irqs();
-    if (!awake) fail_run(Error::deaf_to_fixed_interrupt);
+    return awake;
+}
+
+bool change_places() {
+    if (!pass_program()) return false;
+    std::swap(current_index, target_index);
+    std::swap(current_apic, target_apic);
+    running_on_target = !running_on_target;
+    return true;
+}
+
+bool try_run_on_target(void (*work)()) {
+    cache_save();  // the exit restores this processor's caches, so it must not be given the target's state
+    if (!change_places()) return false;
+    work();
+    return_from_target();
+    return !running_on_target;
+}
+
+void run_on_target(void (*work)()) {
+    if (!try_run_on_target(work)) fail_run(Error::deaf_to_fixed_interrupt);
+}
+
+void enable_own_caches() {
+    cache_enable();
+    asm volatile("movl %%cr0, %%eax\n andl %0, %%eax\n movl %%eax, %%cr0"
+                 :
+                 : "i"(~(cr0_cache_disable | cr0_not_write_through))
+                 : "eax", "cc");
+}
+
+}  // namespace
+
+void hand_over() {
+    if (!pass_program()) fail_run(Error::deaf_to_fixed_interrupt);
 }
 
 TestResult toggle_processor() {
@@ -71,8 +83,12 @@ void target_cache_off() { run_on_target(cache_off_flush); }
 
 void target_cache_on() { run_on_target(enable_own_caches); }
 
+bool try_target_cache_on() { return try_run_on_target(enable_own_caches); }
+
 void return_from_target() {
-    if (running_on_target) change_places();
+    if (running_on_target && !change_places())
+        File::standard_error().print("Processor %x does not answer, so the program ends on processor %x\n",
+                                     target_index, current_index);
 }
 
 void cache_off_flush() {

@@ -13,7 +13,10 @@ TestResult toggle_processor();
 void target_cache_off();
 void target_cache_on();
 
-// For an abort that finds the program over there.
+// For an abort: the same as target_cache_on, but false when the target does not take the program.
+bool try_target_cache_on();
+
+// For an abort that finds the program over there. Stays there when the other processor does not answer.
 void return_from_target();
 
 // The calling processor's caches off, and their contents written back.

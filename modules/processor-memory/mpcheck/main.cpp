@@ -160,19 +160,21 @@ TestResult run_with_fresh_table(TestFunction test) {
     return test();
 }
 
-// The target comes first: it may still be using the rest.
-void release_test_resources() {
-    cancel_command();
+// The target comes first: it may still be using the rest. False when it has hung.
+bool release_test_resources() {
+    const bool target_stopped = cancel_command();
     clear_borrowed_vectors();
     end_wake_up();
     xms_buffer_release();
+    return target_stopped;
 }
 
-// The last two need a target that answers, so the fatal errors leave them out.
+// The last two need a target that answers, so the fatal errors leave them out. Neither ends the run, which
+// may be ending for a Ctrl-Break.
 void cleanup(uint16_t) {
-    release_test_resources();
+    const bool target_answers = release_test_resources();
     return_from_target();
-    restore_caches();
+    restore_caches_if_answering(target_answers);
 }
 
 void restore_machine() {

@@ -46,7 +46,7 @@ struct TableEntry {
     uint8_t apic_id;
     uint32_t io_apic_address;
 
-    uint32_t size() const { return type == processor ? 20 : 8; }
+    static uint32_t size(Type type) { return type == processor ? 20 : 8; }
 };
 
 struct SearchArea {
@@ -63,6 +63,26 @@ T read_record(uint32_t address) {
     return record;
 }
 
+// The configuration table within the length that its header gives. The entry count may claim more: what
+// follows the table is no part of it, and is often zeros, which would read as processors.
+struct TableView {
+    uint32_t address;
+    uint16_t length;
+
+    bool holds(uint32_t offset, uint32_t size) const { return offset + size <= length; }
+
+    template <typename T>
+    T read(uint32_t offset) const {
+        return read_record<T>(address + offset);
+    }
+};
+
+// Self-sense ends quietly: the board has no processors to record.
+[[noreturn]] void no_usable_table() {
+    if (test_number == self_sense_test) exit_program(test_failed);
+    fail_run(Error::no_mp_table);
+}
+
 bool is_floating_pointer(FarPtr candidate) {
     if (far_read_dword(candidate) != pointer_signature) return false;
     uint8_t sum = 0;
@@ -77,8 +97,7 @@ FarPtr mps_find_pointer() {
             if (is_floating_pointer(candidate)) return candidate;
         }
     }
-    if (test_number == self_sense_test) exit_program(test_failed);
-    fail_run(Error::no_mp_table);
+    no_usable_table();
 }
 
 void trace_headers(FarPtr found_at, const FloatingPointer& pointer, const TableHeader& table) {
@@ -98,16 +117,20 @@ void add_processor(uint8_t apic_id) {
 
 void add_io_apic(uint32_t address, uint16_t ordinal) {
     trace_progress("io apic entry\n");
-    if (ordinal > 1) return;
+    // Register tests write there.
+    if (ordinal > 1 || !is_io_apic_address(address)) return;
     (ordinal == 0 ? first_io_apic : second_io_apic).address = address;
     trace_progress("%s io apic found at address %lx\n", ordinal == 0 ? "first" : "second", address);
 }
 
-// Returns the number of I/O APICs.
-uint16_t walk_entries(uint32_t address, uint16_t entry_count) {
+// Returns the number of I/O APICs. Stops at the table's end, or at an entry that runs past it.
+uint16_t walk_entries(const TableView& table, uint16_t entry_count) {
     uint16_t io_apic_count = 0;
-    for (; entry_count > 0; --entry_count) {
-        const auto entry = read_record<TableEntry>(address);
+    for (uint32_t offset = sizeof(TableHeader); entry_count > 0; --entry_count) {
+        if (!table.holds(offset, sizeof(TableEntry::Type))) break;
+        const uint32_t size = TableEntry::size(table.read<TableEntry::Type>(offset));
+        if (!table.holds(offset, size)) break;
+        const auto entry = table.read<TableEntry>(offset);
         switch (entry.type) {
             case TableEntry::processor:
                 add_processor(entry.apic_id);
@@ -119,7 +142,7 @@ uint16_t walk_entries(uint32_t address, uint16_t entry_count) {
             case TableEntry::local_interrupt: trace_progress("local interrupt entry\n"); break;
             default: trace_progress("unknown entry\n");
         }
-        address += entry.size();
+        offset += size;
     }
     return io_apic_count;
 }
@@ -148,14 +171,16 @@ void mps_parse_table() {
         return;
     }
 
-    const auto table = read_record<TableHeader>(pointer.table_address);
-    trace_headers(found_at, pointer, table);
-    const uint16_t io_apic_count = walk_entries(pointer.table_address + sizeof table, table.entry_count);
+    const auto header = read_record<TableHeader>(pointer.table_address);
+    trace_headers(found_at, pointer, header);
+    // The tests would write the local APIC's registers wherever the table puts them.
+    if (header.length < sizeof header || !is_local_apic_address(header.local_apic_address)) no_usable_table();
+    const uint16_t io_apic_count = walk_entries({pointer.table_address, header.length}, header.entry_count);
     if (io_apic_count != 2 && test_number == self_sense_test) {
         trace_progress("Removing second apic tests\n");
         drop_second_io_apic_tests();
     }
-    local_apic_address = table.local_apic_address;
+    local_apic_address = header.local_apic_address;
 }
 
 uint8_t own_processor_index() {

@@ -37,16 +37,27 @@ void exercise_slot(uint32_t region, uint32_t offset) {
     check_dword(slot + 4, offset * second_factor, most_failures);
 }
 
+template <typename Action>
+void for_each_slot(uint16_t processor_index, Action action) {
+    for (uint32_t region = 0; region < region_count; ++region) {
+        for (uint32_t offset = processor_index * slot_size; offset < region_bytes; offset += line_size) {
+            action(buffer_base + region * region_distance, offset);
+        }
+    }
+}
+
+// Every pass writes the same values, so a processor whose writes never arrive would pass on those of the pass
+// before. Each slot therefore starts a pass holding their complements.
+void clear_slot(uint32_t region, uint32_t offset) {
+    mp_write_dword(region + offset, ~(offset * first_factor));
+    mp_write_dword(region + offset + 4, ~(offset * second_factor));
+}
+
 }  // namespace
 
 void shared_line_pass() {
-    const uint32_t first_offset = own_processor_index() * slot_size;
     show_progress(Progress::shared_line_pass);
-    for (uint32_t region = 0; region < region_count; ++region) {
-        for (uint32_t offset = first_offset; offset < region_bytes; offset += line_size) {
-            exercise_slot(buffer_base + region * region_distance, offset);
-        }
-    }
+    for_each_slot(own_processor_index(), exercise_slot);
 }
 
 TestResult shared_line_test() {
@@ -54,6 +65,8 @@ TestResult shared_line_test() {
     if (!xms_buffer_alloc(buffer_base, buffer_bytes)) fail_run(Error::xms_allocation_failed, buffer_bytes);
     TestResult result = test_passed;
     for (int pass = 0; pass < passes; ++pass) {
+        for_each_slot(current_index, clear_slot);
+        for_each_slot(target_index, clear_slot);
         start_command(Command::shared_line);
         shared_line_pass();
         finish_command(run_settings.run_timeout, Error::target_timeout);

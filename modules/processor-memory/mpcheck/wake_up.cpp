@@ -64,9 +64,10 @@ bool read_target_parameter() {
     return false;
 }
 
+// By APIC ID: a table may list one processor twice, and the current one would then interrupt itself.
 void require_other_processor() {
     require_listed_target();
-    if (current_index != target_index) return;
+    if (current_apic != target_apic) return;
     kolmu_print(MSG_DETAIL,
                 "The current processor %x and the target processor %x are the same\n"
                 "Testing will continue on next test loop if the processor toggle\n"
@@ -145,6 +146,7 @@ TestResult wake_by_init() {
     show_progress(Progress::init_sent);
     apic_send(target_apic, command_init_assert);
     apic_send(target_apic, command_init_deassert);
+    note_command_sent();
     target_mailbox.go = true;
 
     const bool awake = wait_until_awake({.polls = polls, .delay = 1000, .spinner_name = "init"});
@@ -161,6 +163,7 @@ TestResult wake_by_startup() {
     mask_irqs();
     show_progress(Progress::startup_sent);
     apic_send(target_apic, command_startup + trampoline / page_size);
+    note_command_sent();
     pit_delay(100);
     apic_read(Apic::error_status);
     unmask_irqs();
@@ -196,6 +199,7 @@ TestResult wake_by_board_register() {
     const uint8_t vector = borrow_vector(command_loop_entry());
     post_command(Command::answer_at_once);
     pulse_board_interrupt(vector);
+    note_command_sent();
     if (!wait_until_awake()) fail_run(Error::deaf_to_board_register);
     clear_vector(vector);
     set_port_bits(board_control_port, board_wake_up_off);

@@ -1,8 +1,10 @@
 #include "sim/bios/mp_table.h"
 #include "sim/devices/io_apic.h"
+#include "sim/devices/lost_writes.h"
 #include "sim/devices/periodic_interrupt.h"
 #include "sim/devices/stale_cache_line.h"
 #include "sim/devices/wake_up_registers.h"
+#include "tests/support/damaged_inputs.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -15,7 +17,7 @@ constexpr uint32_t buffer_size = 58673;
 constexpr uint32_t test_base = 0x110400;
 constexpr uint32_t second_buffer_line = 0x120000;
 constexpr size_t vector_file_size = 37008;
-constexpr uint8_t command_passed_code = 0x08;
+constexpr uint8_t command_loop_code = 0x03, command_passed_code = 0x08;
 constexpr uint32_t delivery_mode = 0x700, init = 0x500, startup = 0x600;
 
 size_t count_of(const std::string& text, const RunResult& result) {
@@ -48,6 +50,12 @@ protected:
 
     // Gets long time-outs over with.
     void speed_up_time() { pc.clock.port_time = 100 * sim::microsecond; }
+
+    // Where the tests have no business unless they take an XMS block.
+    std::vector<uint8_t> extended_memory() {
+        const auto cells = pc.memory.cells().subspan(sim::mib);
+        return {cells.begin(), cells.end()};
+    }
 
     sim::ApicBus& bus = pc.get<sim::ApicBus>();
     LocalApic& current = bus.apics[0];
@@ -99,6 +107,96 @@ TEST_F(Mpcheck, ReadsEitherFormOfTableAndSkipsABadChecksum) {
     EXPECT_THAT(run("/tests 1"), FailsWith("03D01001", "NO mps configuration"));
     EXPECT_EQ(run("/tests 0").output, "");
 }
+
+void put(std::vector<uint8_t>& bytes, size_t offset, int size, uint32_t value) {
+    for (int i = 0; i < size; ++i) bytes.at(offset + i) = value >> 8 * i;
+}
+
+struct TableDamage {
+    const char* damage;
+    std::function<void(std::vector<uint8_t>&)> apply;
+    const char* package;
+    const char* arguments;
+    testing::Matcher<RunResult> verdict;
+};
+
+// The healthy board's table: the header, four processors of 20 bytes from 2Ch, then the bus, the two
+// I/O APICs and two interrupt entries, of 8 bytes each, up to A4h.
+TEST_F(Mpcheck, ReadsNoMoreOfTheMpTableThanItsLengthAndTrustsNoAddressInIt) {
+    constexpr size_t length = 0x04, entry_count = 0x22, local_apic = 0x24, third_processor_id = 0x55,
+                     bus_type = 0x7C, second_io_apic = 0x90;
+    constexpr uint32_t ram = 0xC01000;
+    const auto count_past_the_end = [](auto& bytes) { put(bytes, entry_count, 2, 0xFFFF); };
+    const TableDamage cases[] = {
+        {"a count past the end, with zeros there", count_past_the_end, "target_proc = 1\ntoggle_select = 0",
+         "/tests 0,1", AllOf(ExitsWith(0), Not(Prints("Test 1")))},
+        {"a count past the end", count_past_the_end, "target_proc = 1", "/tests 1,46 /v",
+         AllOf(Passes(), Not(Prints("local interrupt entry\napic entry")))},
+        {"a length that ends after two processors", [](auto& bytes) { put(bytes, length, 2, 0x54); },
+         "target_proc = 3", "/tests 44,46",
+         AllOf(FailsWith("03D2c024"), FailsWith("03D2E020", "processor 3 not present"))},
+        {"a length within the header", [](auto& bytes) { put(bytes, length, 2, 0x2B); }, "target_proc = 1",
+         "/tests 1", FailsWith("03D01001", "NO mps configuration")},
+        {"the current processor's ID twice", [](auto& bytes) { bytes[third_processor_id] = 0; },
+         "target_proc = 2", "/tests 10,46", AllOf(Passes(), Prints("target processor 2 are the same\n"))},
+        {"zeros within the length",
+         [](auto& bytes) {
+             put(bytes, length, 2, bytes.size() + 3 * 20);
+             put(bytes, entry_count, 2, 9 + 3);
+             bytes.resize(bytes.size() + 3 * 20);
+         },
+         "target_proc = 4", "/tests 10", AllOf(Passes(), Prints("target processor 4 are the same\n"))},
+        {"an entry of unknown type", [](auto& bytes) { bytes[bus_type] = 0x80; }, "target_proc = 1",
+         "/tests 44,46 /v",
+         AllOf(Passes(), Prints("unknown entry\nio apic entry\nfirst io apic found"),
+               Prints("second io apic found at address fec01000\n"))},
+        {"an I/O APIC in memory", [](auto& bytes) { put(bytes, second_io_apic, 4, ram); }, "target_proc = 1",
+         "/tests 44,45",
+         AllOf(FailsWith("03D2c024", "Register failure in the second IO APIC\nStandard"),
+               FailsWith("03D2d024"))},
+        {"the local APIC in memory", [](auto& bytes) { put(bytes, local_apic, 4, ram & ~0xFFF); },
+         "target_proc = 1", "/tests 1", FailsWith("03D01001", "NO mps configuration")},
+    };
+    pc.memory.write32(ram, 0x12345678);
+    for (const auto& [damage, apply, lines, arguments, verdict] : cases) {
+        SCOPED_TRACE(damage);
+        std::vector<uint8_t> bytes = table.table();
+        apply(bytes);
+        table.publish_table(bytes);
+        package(lines);
+        const auto memory = extended_memory();
+        EXPECT_THAT(run(arguments), verdict);
+        EXPECT_TRUE(extended_memory() == memory);
+    }
+    EXPECT_EQ(drive.record("number_of_procs"), "0x4");  // from the one self-sense
+}
+
+class MpcheckOnADamagedTable : public Mpcheck, public testing::WithParamInterface<int> {};
+
+constexpr int table_sweep_parts = 8;
+
+// Each run uses the APICs at the table's addresses: the I/O APICs for the virtual wire and the register test,
+// the local ones to find the processors and wake the target. A missing table ends the run, so each version
+// gets a run of its own.
+TEST_P(MpcheckOnADamagedTable, NeverHangsNorWritesWhereTheTableSays) {
+    const std::vector<uint8_t> good_table = table.table();
+    const std::vector<Damage> versions = damaged_versions({good_table.begin(), good_table.end()});
+    for (size_t index = GetParam(); index < versions.size(); index += table_sweep_parts) {
+        const Damage& version = versions[index];
+        SCOPED_TRACE(version.name);
+        table.publish_table(std::vector<uint8_t>(version.bytes.begin(), version.bytes.end()));
+        const auto memory = extended_memory();
+        try {
+            EXPECT_THAT(run("/tests 1,44,46"), testing::AnyOf(Passes(), FailsWith("03D")));
+        } catch (const sim::RunError& error) {
+            FAIL() << error.what();  // a hung run leaves DOS with no room for the next
+        }
+        EXPECT_TRUE(extended_memory() == memory);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, MpcheckOnADamagedTable, testing::Range(0, table_sweep_parts),
+                         [](const auto& info) { return "Part" + std::to_string(info.param); });
 
 TEST_F(Mpcheck, ExitsWithTheLastResult) {
     pc.get<sim::WakeUpRegisters>().serializer_fitted = false;
@@ -320,15 +418,27 @@ TEST_F(Mpcheck, FindsDataThatTheReaderSeesStale) {
     EXPECT_THAT(pc.system_control.post_codes, Contains(0x99));
 }
 
+// The run before has left the pattern in every buffer, so only a fresh one in each shows the lost writes.
+TEST_F(Mpcheck, FindsATargetWhoseWritesNeverArrive) {
+    settings("random_seed = 7");
+    pc.add<sim::LostWrites>(1, second_buffer_line, sim::StaleCacheLine::size);
+    const char* const lost_line =
+        "at address 0x11fffe\nexpected data = 0xe06ac465\nreceived data = 0x1f95c465\n";
+    EXPECT_THAT(run("/tests 8,7,5"), AllOf(Prints("Test 8: PASSED"), FailsWith("03D07004", lost_line),
+                                           FailsWith("03D05004", lost_line)));
+}
+
 TEST_F(Mpcheck, ReportsTenFailuresAtMostWithTheirInstructions) {
+    settings("random_seed = 7");
     for (uint32_t line = 0; line < 20; ++line)
         pc.add<sim::StaleCacheLine>(0, second_buffer_line + line * 0x80);
     const RunResult result = run("/tests 7");
     EXPECT_EQ(count_of("03D07004", result), 10u);
-    EXPECT_THAT(result,
-                AllOf(Prints("received data = 0x00\nThe failing compare was using the instruction CMPSB\n"),
-                      Prints("received data = 0x0000\nThe failing compare was using the instruction CMPSW\n"),
-                      Prints("Test 7: FAILED")));
+    EXPECT_THAT(result, AllOf(Prints("expected data = 0xbc\nreceived data = 0x43\n"
+                                     "The failing compare was using the instruction CMPSB\n"),
+                              Prints("expected data = 0x23d0\nreceived data = 0xdc2f\n"
+                                     "The failing compare was using the instruction CMPSW\n"),
+                              Prints("Test 7: FAILED")));
 }
 
 TEST_F(Mpcheck, FailsTheSingleProcessorTestOnABadCompare) {
@@ -344,6 +454,11 @@ TEST_F(Mpcheck, GivesEachProcessorItsOwnSlotOfTheSharedLines) {
     EXPECT_EQ(pc.memory.read32(last_line), 0xDFE0 * 0x87654321u);
     EXPECT_EQ(pc.memory.read32(last_line + 12), 0xDFE8 * 0x98765432u);
     EXPECT_EQ(pc.memory.read32(last_line + 16), 0u);
+
+    // Each pass, and each run, writes the same values, so memory holds them already.
+    sim::LostWrites& lost = pc.add<sim::LostWrites>(1, last_line, sim::StaleCacheLine::size);
+    EXPECT_THAT(run("/tests 43"), FailsWith("03D2b004", "at address 0x29e3e8\n"));
+    lost.broken = false;
 
     pc.memory.write32(last_line + 12, 0);
     pc.add<sim::StaleCacheLine>(1, last_line).misses_own_writes = true;
@@ -422,6 +537,96 @@ TEST_F(Mpcheck, PutsEverythingBackAfterCtrlBreak) {
     allow_change("caches off on other processors");
     EXPECT_THAT(run("/tests 21"), ExitsWith(2));
     EXPECT_THAT(run("/tests 21 /v"), ExitsWith(2));
+}
+
+// The first processor waits in the halt loop while the program is over on the target. One that hangs there
+// leaves the program, and DOS after it, on the target.
+TEST_F(Mpcheck, EndsOnTheTargetWhenTheFirstProcessorHangsMeanwhile) {
+    pc.cache.on_switch = [&] {
+        if (!pc.cache.enabled_on(1) && pc.running_index() == 1) {
+            bus.hang(0);
+            pc.console.press_ctrl_break();
+        }
+    };
+    allow_change("cache");  // the first processor's, which it left off
+    EXPECT_THAT(run("/tests 5"), ExitsWith(2));
+    EXPECT_EQ(pc.running_index(), 1);
+    EXPECT_EQ(pc.console.error_output,
+              "Processor 0 does not answer, so the program ends on processor 1\n"
+              "Target processor 0 does not answer, so its caches stay off\n");
+}
+
+class MpcheckHungWithCachesOff : public Mpcheck, public testing::WithParamInterface<int> {};
+
+// A hung processor still answers INIT, so every run wakes it and finds it hanging at the same place: in its
+// first command, with its caches off.
+TEST_P(MpcheckHungWithCachesOff, GivesUpOnTheTargetAtCtrlBreak) {
+    pc.ports.on_write = [this](uint16_t port, uint32_t value) {
+        if (port == 0x80 && value == command_loop_code && pc.running_index() == 1) bus.hang(1);
+    };
+    speed_up_time();
+    pc.time_limit *= 10;  // test 3 waits 3000 s for its target
+    allow_change("caches off on other processors");
+    allow_change("local APIC 3 interrupts in service");  // it hangs before its end of interrupt
+    const std::string test = std::to_string(GetParam());
+    const RunResult whole = break_at_every_print("/tests " + test, [&] {
+        const bool caches_were_off = pc.console.output.find("Pattern:") != std::string::npos;
+        EXPECT_EQ(pc.console.error_output,
+                  caches_were_off ? "Target processor 1 does not answer, so its caches stay off\n" : "");
+        EXPECT_EQ(pc.running_index(), 0);
+    });
+    EXPECT_THAT(whole,
+                FailsWith(sim::format("03D%02d001", GetParam()), "timeout waiting for target processor"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, MpcheckHungWithCachesOff, testing::Values(3, 5, 6),
+                         [](const auto& info) { return "Test" + std::to_string(info.param); });
+
+// Verbose, so that a Ctrl-Break comes at every step of a round trip and of a hand-over. A target that has
+// answered every time is trusted with the caches again.
+TEST_F(Mpcheck, PutsBothProcessorsCachesBackAfterCtrlBreakAnywhere) {
+    const RunResult whole = break_at_every_print("/tests 3 /v", [&] {
+        EXPECT_EQ(pc.console.error_output, "");
+        EXPECT_EQ(pc.running_index(), 0);
+    });
+    EXPECT_THAT(whole, Passes());
+}
+
+// Test 27 first, while the target still waits for its STARTUP.
+TEST_F(Mpcheck, LeavesEveryTestOfTheTargetCleanlyAtCtrlBreak) {
+    const RunResult whole = break_at_every_print("/tests 27,9,10,11,12,17,2,30,26,7", [&] {
+        EXPECT_EQ(pc.console.error_output, "");
+        EXPECT_EQ(pc.running_index(), 0);
+    });
+    EXPECT_THAT(whole, Passes());
+}
+
+// The waits for a target last up to 3000 s and make no DOS call of their own, so they look for the key.
+TEST_F(Mpcheck, StopsWaitingForAHungTargetAtCtrlBreak) {
+    pc.ports.on_write = [this](uint16_t port, uint32_t value) {
+        if (port == 0x80 && value == command_loop_code && pc.running_index() == 1) bus.hang(1);
+    };
+    allow_change("caches off on other processors");
+    allow_change("local APIC 3 interrupts in service");
+    for (const int test : {3, 6, 7}) {
+        sim::Time pressed;
+        pc.console.when_printed("Pattern:", [&] {
+            pc.console.press_ctrl_break();
+            pressed = pc.clock.now();
+        });
+        EXPECT_THAT(run("/tests " + std::to_string(test)), ExitsWith(2)) << test;
+        EXPECT_LT(pc.clock.now() - pressed, 2 * sim::second) << test;
+    }
+}
+
+// Verbose, so that the key comes at every step of a hand-over either way, also with the program on the
+// target. Test 21 leaves the target's caches off on purpose.
+TEST_F(Mpcheck, EndsOnTheFirstProcessorAfterCtrlBreakInAnyHandOver) {
+    allow_change("caches off on other processors");
+    break_at_every_print("/tests 22,21,22 /v", [&] {
+        EXPECT_EQ(pc.console.error_output, "");
+        EXPECT_EQ(pc.running_index(), 0);
+    });
 }
 
 class MpcheckOnABareBoard : public ProgramTest {
