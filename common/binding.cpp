@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint8_t ctrl_break_vector = 0x23;
-constexpr uint8_t ctrl_break_exit_code = 2;
 
 // The library removes the four context words and leaves its status in the place of the fifth.
 constexpr size_t status_word = 4;
@@ -20,13 +19,21 @@ Cleanup module_cleanup;
 bool ending;
 FarPtr far_arguments[66];
 
-ENTRY_STACK uint8_t ending_stack[3072];
-
-// Neither a second Ctrl-Break nor a failing service may start the clean-up over.
+// Neither a second Ctrl-Break nor a failing service may start the clean-up over. The vector is written
+// directly, as a DOS call here could take that second Ctrl-Break.
 void begin_ending() {
     ending = true;
-    set_vector(ctrl_break_vector, end_of_interrupt());
+    write_vector(ctrl_break_vector, end_of_interrupt());
     enable_interrupts();
+}
+
+// DOS ended the run (a critical error answered Abort): the module's hardware is put back all the same. Not
+// while the library is being loaded: as on a loader failure there is nothing to clean up, and binding now
+// would ask DOS for the memory that it has just freed.
+void end_by_dos() {
+    if (ending || !kolmu_entry) return;
+    ending = true;
+    module_cleanup(kolmu_status);
 }
 
 [[noreturn]] FarPtr kolmu_abort(FarPtr) {
@@ -54,6 +61,7 @@ ServiceCall::ServiceCall(Service service) {
 uint32_t dispatch(CallFrame& call) {
     if (!kolmu_entry) kolmu_entry = bind_library();
     const uint32_t result = far_call(kolmu_entry, call);
+    keep_termination_first();
     kolmu_status = call.words[status_word];
     if (kolmu_status != 0 && !ending) {
         Registers registers;
@@ -66,6 +74,7 @@ void kolmu_register(Cleanup cleanup) {
     FarPtr* next = far_arguments;
     for (const char* argument : program_arguments()) *next++ = to_far(argument);
     module_cleanup = cleanup;
+    at_dos_termination(end_by_dos);
     set_vector(ctrl_break_vector, far_entry<on_ctrl_break, ending_stack>());
     dispatch(ServiceCall(Service::registration).pointer(far_entry<kolmu_abort, ending_stack>()));
 }

@@ -1,8 +1,15 @@
 #include "runtime/dos.h"
 
+#include "runtime/file.h"
+#include "runtime/ports.h"
+
 namespace {
 
 constexpr uint8_t dos_interrupt = 0x21;
+
+VectorHook* latest_hook;  // each hooked one leads to the one hooked before it
+
+FarPtr vector_slot(uint8_t number) { return {0, static_cast<uint16_t>(number * sizeof(FarPtr))}; }
 
 }  // namespace
 
@@ -37,15 +44,42 @@ void set_vector(uint8_t number, FarPtr handler) {
     call_dos(registers);
 }
 
+void write_vector(uint8_t number, FarPtr handler) {
+    const InterruptsOff interrupts_off;
+    far_write_dword(vector_slot(number), handler.packed());
+}
+
+// The record comes before the change: an end of the program in the middle of the DOS call then puts back
+// what is there anyway.
 void VectorHook::hook(uint8_t number, FarPtr handler) {
-    if (!hooked_) previous_ = get_vector(number);
-    number_ = number;
-    hooked_ = true;
-    set_vector(number, handler);
+    if (!hooked_) {
+        previous_ = get_vector(number);
+        number_ = number;
+        older_ = latest_hook;
+        latest_hook = this;
+        hooked_ = true;
+    }
+    handler_ = handler;
+    set_vector(number_, handler);
 }
 
 void VectorHook::unhook() {
     if (!hooked_) return;
-    set_vector(number_, previous_);
+    const uint32_t now = far_read_dword(vector_slot(number_));
+    if (now != handler_.packed() && now != previous_.packed()) {
+        File::standard_error().print(
+            "Interrupt %02Xh was hooked over: its handler from before is put back.\r\n", number_);
+    }
+    write_vector(number_, previous_);
     hooked_ = false;
+    for (VectorHook** link = &latest_hook; *link != nullptr; link = &(*link)->older_) {
+        if (*link == this) {
+            *link = older_;
+            break;
+        }
+    }
+}
+
+void put_back_vectors() {
+    while (latest_hook != nullptr) latest_hook->unhook();
 }

@@ -52,17 +52,30 @@ bool call_dos(Registers& registers);
 FarPtr get_vector(uint8_t number);
 void set_vector(uint8_t number, FarPtr handler);
 
-// A vector that a program takes over for a while. Keep it in a global, where `cleanup` finds it.
+// Writes the vector table itself with interrupts off: no Ctrl-Break or interrupt can fall in between.
+void write_vector(uint8_t number, FarPtr handler);
+
+// A vector that a program takes over for a while. Keep it in a global, where `cleanup` finds it. Every hook
+// is recorded until it is undone, so that any end of the program can put it back.
 class VectorHook {
 public:
-    // Hooking twice keeps the first previous handler; unhooking what is not hooked does nothing.
+    // Hooking twice keeps the first previous handler; unhooking what is not hooked does nothing. When other
+    // code has hooked the vector since and not given it back, unhooking says so on standard error and puts
+    // the previous handler back all the same: ours goes away with the program.
     void hook(uint8_t number, FarPtr handler);
     void unhook();
     bool hooked() const { return hooked_; }
     FarPtr previous() const { return previous_; }
 
 private:
+    friend void put_back_vectors();
+
     FarPtr previous_;
+    FarPtr handler_;
+    VectorHook* older_ = nullptr;
     uint8_t number_ = 0;
     bool hooked_ = false;
 };
+
+// Unhooks every VectorHook that is still hooked, the latest first. Calls no DOS.
+void put_back_vectors();

@@ -1,6 +1,7 @@
 #include "runtime/far.h"
 
 #include "runtime/dos.h"
+#include "runtime/program.h"
 
 namespace {
 
@@ -72,14 +73,14 @@ bool far_copy_text(FarPtr destination, FarPtr source, size_t size) {
 
 FarPtr far_alloc(uint32_t bytes) {
     constexpr uint32_t largest_block = 0xFFFF0;
-    if (bytes > largest_block) return {};
+    if (bytes > largest_block || ended_by_dos()) return {};
     Registers registers(dos_allocate);
     registers.bx = (bytes + 15) / 16;
     return call_dos(registers) ? FarPtr(registers.ax, 0) : FarPtr{};
 }
 
 void far_free(FarPtr block) {
-    if (!block) return;
+    if (!block || ended_by_dos()) return;  // DOS has freed it, and may give it out again
     Registers registers(dos_free);
     registers.es = block.segment;
     call_dos(registers);

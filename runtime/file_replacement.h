@@ -1,6 +1,8 @@
 // Writing a file so that a whole copy of it, the old or the new, is on the disk at every moment.
 #pragma once
 
+#include "runtime/critical_error.h"
+#include "runtime/deferred_break.h"
 #include "runtime/file.h"
 
 // The old copy of a file is kept, while the new one takes its place, beside it under a name of its own: the
@@ -26,6 +28,9 @@ public:
 private:
     bool name_beside(std::span<char> path, const char* name) const;
 
+    // Neither Ctrl-Break nor a critical error may end the run half way: the scratch file would be left.
+    const DeferredBreak deferred_break_;
+    const CriticalErrorsFail critical_errors_fail_;
     const char* path_;
     char new_path_[path_size] = "";
     File file_;

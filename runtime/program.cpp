@@ -1,5 +1,7 @@
 #include "runtime/program.h"
 
+#include <stddef.h>
+
 #include "runtime/dos.h"
 #include "runtime/text.h"
 
@@ -18,8 +20,22 @@ char command_tail[command_tail_size];
 const char* arguments[1 + command_tail_size / 2];
 size_t argument_count;
 
+constexpr uint8_t ctrl_break_vector = 0x23;
+
 void (*exit_handlers[8])();
 size_t exit_handler_count;
+bool exit_handler_running;
+void (*dos_termination_handler)();
+
+FarPtr parent_terminate_address;
+FarPtr next_terminate_address;  // the parent's, or a hook that was made after ours
+bool termination_done;
+void* back_to_termination[5];  // for __builtin_longjmp
+bool terminated;
+bool exiting;
+uint8_t exit_status;
+
+ENTRY_STACK uint8_t late_break_stack[256];
 
 FarPtr first_variable() { return {far_read_word({prefix_segment, psp_environment}), 0}; }
 
@@ -62,11 +78,67 @@ void split_command_tail() {
     }
 }
 
+// A handler stays on the list until it has finished, so that an end which cuts it short runs it again.
+void run_exit_handlers() {
+    while (exit_handler_count > 0) {
+        exit_handler_running = true;
+        exit_handlers[exit_handler_count - 1]();
+        exit_handler_running = false;
+        --exit_handler_count;
+    }
+    put_back_vectors();
+}
+
+// DOS goes here at every end of the program, also at one that passes exit_program by. It has given Ctrl-Break
+// back to the parent by now, whose handler must not end the parent while we finish.
+FarPtr on_termination(FarPtr) {
+    if (termination_done) return parent_terminate_address;  // back from a hook made after ours
+    const FarPtr parent_break = far_read_pointer({0, ctrl_break_vector * sizeof(FarPtr)});
+    write_vector(ctrl_break_vector, end_of_interrupt());
+    terminated = true;
+    // A clean-up that ends with exit_program comes back here.
+    if (__builtin_setjmp(back_to_termination) == 0) {
+        if (!exiting) {
+            exiting = true;
+            if (dos_termination_handler != nullptr) dos_termination_handler();
+        }
+    }
+    run_exit_handlers();
+    write_vector(ctrl_break_vector, parent_break);
+    termination_done = true;
+    return next_terminate_address;
+}
+
+FarPtr termination_slot() { return {prefix_segment, psp_terminate_address}; }
+
+void watch_termination() {
+    parent_terminate_address = far_read_pointer(termination_slot());
+    next_terminate_address = parent_terminate_address;
+    far_write_dword(termination_slot(), far_entry<on_termination, ending_stack>().packed());
+}
+
+[[noreturn]] FarPtr on_ctrl_break(FarPtr) { exit_program(ctrl_break_exit_code); }
+
+// While exiting, Ctrl-Break only changes the exit code. DOS then starts the interrupted function over; when
+// that is the termination itself, it takes the new code along.
+FarPtr on_late_ctrl_break(FarPtr entry_frame) {
+    exit_status = ctrl_break_exit_code;
+    const FarPtr eax = entry_frame + offsetof(EntryFrame, eax);
+    if ((far_read_word(eax) & 0xFF00) == dos_terminate) far_write_byte(eax, ctrl_break_exit_code);
+    return end_of_interrupt();
+}
+
 }  // namespace
 
+ENTRY_STACK uint8_t ending_stack[3072];
+
+// The terminate address and Ctrl-Break are taken over before anything else, so that every hook that follows
+// is put back at whatever end the program meets.
 extern "C" [[noreturn]] void run_program(uint16_t prefix) {
     clear_variables();
     prefix_segment = prefix;
+    watch_termination();
+    write_vector(ctrl_break_vector, far_entry<on_ctrl_break, ending_stack>());
     read_program_path();
     split_command_tail();
     exit_program(main());
@@ -98,9 +170,32 @@ void at_exit(void (*handler)()) {
     if (exit_handler_count < std::size(exit_handlers)) exit_handlers[exit_handler_count++] = handler;
 }
 
+void at_dos_termination(void (*handler)()) { dos_termination_handler = handler; }
+
+bool ended_by_dos() { return terminated; }
+
+void keep_termination_first() {
+    const FarPtr ours = far_entry<on_termination, ending_stack>();
+    const FarPtr current = far_read_pointer(termination_slot());
+    if (current.packed() == ours.packed()) return;
+    next_terminate_address = current;
+    far_write_dword(termination_slot(), ours.packed());
+}
+
 void exit_program(uint8_t exit_code) {
-    while (exit_handler_count > 0) exit_handlers[--exit_handler_count]();
-    Registers registers(dos_terminate | exit_code);
+    // A handler that exits has done what it could; it is not run again.
+    if (exit_handler_running) {
+        exit_handler_running = false;
+        --exit_handler_count;
+    }
+    // The process is gone, and termination now would end the parent.
+    if (terminated) __builtin_longjmp(back_to_termination, 1);
+    // An exit under way keeps its code, unless that was a pass.
+    if (!exiting || exit_status == 0) exit_status = exit_code;
+    exiting = true;
+    write_vector(ctrl_break_vector, far_entry<on_late_ctrl_break, late_break_stack>());
+    run_exit_handlers();
+    Registers registers(dos_terminate | exit_status);
     call_dos(registers);
     __builtin_unreachable();
 }

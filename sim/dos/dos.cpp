@@ -20,6 +20,12 @@ constexpr size_t process_vector_bytes = 12;
 
 constexpr uint8_t stack_guard_byte = 0xA5;
 
+constexpr uint16_t write_protect_error = 0, drive_not_ready_error = 2;
+constexpr uint8_t critical_write = 0x01, critical_data_area = 0x06, critical_fail_or_retry = 0x18;
+constexpr uint16_t failed_on_critical_error = 0x53;
+constexpr uint8_t drive_c = 2;
+constexpr size_t trap_bytes = 2;
+
 enum MzWord {
     mz_magic = 0,
     mz_header_paragraphs = 4,
@@ -63,7 +69,17 @@ Dos::Dos(Board& board)
         terminate(call);
         return true;
     });
+    board.firmware.serve_interrupt(0x24, [this](Call& call) {
+        const char* what =
+            call.di == write_protect_error ? "Write protect error writing" : "Not ready reading";
+        const char answer = "IRAF"[static_cast<int>(critical_error_answer)];
+        console_.print(format("\r\n%s drive %c\r\nAbort, Retry, Fail?%c\r\n", what, 'A' + call.al, answer));
+        call.al = static_cast<uint8_t>(critical_error_answer);
+        return true;
+    });
     back_in_interpreter_ = board.firmware.add_far_routine([this](Call&) { board_.stop(); });
+    after_critical_error_ =
+        board.firmware.add_stub({}, [this](Call& call) { answer_critical_error(call); }, {});
     memory_.write32(process_vectors, back_in_interpreter_.packed());
 
     const uint32_t nul_device = list_of_lists.linear() + 0x22;
@@ -213,9 +229,56 @@ bool Dos::take_ctrl_break(Call& call) {
     return true;
 }
 
+// Calls interrupt 24h in the place of the function; its answer comes to answer_critical_error.
+bool Dos::take_critical_error(Call& call) {
+    if (on_file_call) on_file_call(call);
+    const bool writing = writes_to_disk(call);
+    uint16_t error;
+    if (drive_not_ready) {
+        drive_not_ready = false;
+        error = drive_not_ready_error;
+    } else if (files.write_protected && writing) {
+        error = write_protect_error;
+    } else {
+        return false;
+    }
+    critical_call_ = call;
+    for (const uint16_t word :
+         {uint16_t(call.eflags), after_critical_error_.segment, after_critical_error_.offset}) {
+        call.sp -= 2;
+        memory_.write16(call.ss * 16 + call.sp, word);
+    }
+    call.ah = (writing ? critical_write : 0) | critical_data_area | critical_fail_or_retry;
+    call.al = drive_c;
+    call.di = error;
+    const auto handler = FarAddress::from_packed(memory_.read32(0x24 * 4));
+    call.cs = handler.segment;
+    call.eip = handler.offset;
+    return true;
+}
+
+void Dos::answer_critical_error(Call& call) {
+    const auto answer = static_cast<CriticalErrorAnswer>(call.al);
+    static_cast<Registers&>(call) = critical_call_;
+    if (answer == CriticalErrorAnswer::retry) {
+        call.ip -= trap_bytes;  // the function starts over
+    } else if (answer == CriticalErrorAnswer::abort) {
+        call.al = 0;
+        terminate(call);
+    } else {
+        call.ax = failed_on_critical_error;
+        call.set_carry(true);
+    }
+}
+
 void Dos::record_state(MachineState& state) const {
     state["free DOS memory"] = Arena(arena).largest_free();
     state["DOS break checking"] = break_checking;
+    // A program that took the interpreter's prefix for its own would hook what outlives it.
+    const uint32_t saved_vectors = root_psp_ * 16 + psp_saved_vectors;
+    state["interpreter's terminate address"] = memory_.read32(saved_vectors);
+    state["interpreter's Ctrl-Break vector"] = memory_.read32(saved_vectors + 4);
+    state["interpreter's critical-error vector"] = memory_.read32(saved_vectors + 8);
 }
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include "sim/bios/system_bios.h"
 #include "sim/dos/arena.h"
@@ -24,6 +25,20 @@ public:
     bool break_on = false;  // as BREAK=ON: the vector functions notice Ctrl-Break too
     std::chrono::sys_days boot_date = std::chrono::year(1997) / 3 / 14;
     bool break_checking = false;  // BREAK=ON: not only the console's functions notice Ctrl-Break
+
+    // A call that goes to the disk meets a critical error when the disk is write-protected (for a write) or
+    // the drive is not ready (once, for the next such call). DOS then asks interrupt 24h, which the command
+    // interpreter answers as a test sets it here; Abort ends the program through its terminate address.
+    enum class CriticalErrorAnswer : uint8_t { retry = 1, abort = 2, fail = 3 };
+    CriticalErrorAnswer critical_error_answer = CriticalErrorAnswer::abort;
+    bool drive_not_ready = false;
+    // Standard output goes to a file on drive C: (as with "> LOG.TXT"), so every print reaches the disk. The
+    // console still shows what was printed.
+    bool output_to_disk = false;
+
+    // See every call of interrupt 21h as it comes in, and every one of them that goes to the disk.
+    std::function<void(const Call&)> on_call;
+    std::function<void(const Call&)> on_file_call;
 
     // The root interpreter, which interrupt 2Eh points into, and its environment. A program gets a copy.
     uint16_t root_psp() const { return root_psp_; }
@@ -47,6 +62,10 @@ private:
     void check_stack_guard(uint32_t guard);
     void terminate(Call& call);
     bool take_ctrl_break(Call& call);
+    bool goes_to_disk(const Call& call) const;
+    bool writes_to_disk(const Call& call) const;
+    bool take_critical_error(Call& call);
+    void answer_critical_error(Call& call);
 
     bool serve(Call& call);
     bool serve_without_status(Call& call);
@@ -61,6 +80,8 @@ private:
     Console& console_;
     SystemBios& bios_;
     FarAddress back_in_interpreter_;
+    FarAddress after_critical_error_;
+    Registers critical_call_;
     uint16_t root_psp_ = 0;
     uint16_t psp_ = 0;
     uint8_t exit_code_ = 0;

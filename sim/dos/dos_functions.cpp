@@ -7,15 +7,50 @@ namespace {
 
 constexpr uint64_t hundredths_per_day = 24 * 60 * 60 * 100;
 constexpr uint8_t break_checking_function = 0x33;
-constexpr uint16_t standard_error = 2;
+constexpr uint16_t standard_output = 1, standard_error = 2;
 constexpr uint16_t sector_bytes = 512, sectors_per_cluster = 8, clusters = 65000;
 
 bool is_console(uint16_t handle) { return handle < FileSystem::first_handle; }
 
 }  // namespace
 
+bool Dos::goes_to_disk(const Call& call) const {
+    switch (call.ah) {
+        case 0x3C:
+        case 0x3D:
+        case 0x41:
+        case 0x43:
+        case 0x4E:
+        case 0x4F:
+        case 0x56:
+        case 0x5A:
+        case 0x5B:
+        case 0x6C: return true;
+        case 0x3E:
+        case 0x3F:
+        case 0x40: return !is_console(call.bx) || (output_to_disk && call.bx == standard_output);
+        case 0x4B: return call.al == 0x03;  // an overlay is read from the disk
+        default: return false;
+    }
+}
+
+bool Dos::writes_to_disk(const Call& call) const {
+    switch (call.ah) {
+        case 0x3C:
+        case 0x40:
+        case 0x41:
+        case 0x56:
+        case 0x5A:
+        case 0x5B:
+        case 0x6C: return goes_to_disk(call);
+        default: return false;
+    }
+}
+
 bool Dos::serve(Call& call) {
+    if (on_call) on_call(call);
     if (break_checking && call.ah != break_checking_function && take_ctrl_break(call)) return true;
+    if (goes_to_disk(call) && take_critical_error(call)) return true;
     if (serve_without_status(call) || serve_clock(call)) return true;
     try {
         call.set_carry(false);

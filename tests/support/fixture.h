@@ -51,6 +51,19 @@ protected:
     RunResult break_at_every_print(
         const std::string& arguments, const std::function<void()>& check = [] {});
 
+    // One whole run, which it returns, counting the DOS calls that go to the disk (prints too, as standard
+    // output goes to a log file); then one more run for each of them, where that call finds the drive not
+    // ready and the operator answers Abort. No file on drive C: may be lost or left over. `check` looks at
+    // the board after each run.
+    RunResult abort_at_every_disk_call(
+        const std::string& arguments, const std::function<void()>& check = [] {});
+
+    // With BREAK=ON: one whole run, which it returns; then one more for each DOS call of its start (up to its
+    // first print) and of its exit path (from its last print on), with Ctrl-Break pressed at that call. Each
+    // ends with exit code 2.
+    RunResult break_at_start_and_exit(
+        const std::string& arguments, const std::function<void()>& check = [] {});
+
     // With the library checking its caller's stack against the limit word of each call, as a foreign library
     // may: the whole run, which it returns, then Ctrl-Break at every print, then a status that aborts the run
     // at every library call. No call may be refused.

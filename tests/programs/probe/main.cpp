@@ -21,7 +21,12 @@ constexpr ErrorMessage error_message_table[] = {
     {Error::refused, "Entry %d = %X is %X"},       {Error::unlisted, "%X is not listed"},
 };
 
-void cleanup(uint16_t status) { File::standard_output().print("cleanup(%X)\n", status); }
+bool cleanup_waits;
+
+void cleanup(uint16_t status) {
+    if (cleanup_waits) poll_until(Timeout(1.0), [] { return false; });
+    File::standard_output().print("cleanup(%X)\n", status);
+}
 
 TestResult record_and_drop() {
     kolmu_write_int(selfsense_file, "Number", 0xFFFE, Radix::decimal);
@@ -99,6 +104,13 @@ TestResult show_key() {
     return test_passed;
 }
 
+// The library's timer is in use when the file is made, and the clean-up waits on it.
+TestResult make_file_then_wait_in_cleanup() {
+    cleanup_waits = true;
+    const Timeout timeout(30.0);
+    return passed_if(File::create("probe.tmp").close());
+}
+
 // A buffer with a default kept by the raw service, and one read to start empty.
 TestResult read_answers() {
     char kept[4] = "Y";
@@ -112,9 +124,19 @@ TestResult read_answers() {
 TestResult copy_package() { return passed_if(run_command("copy probe.pkg copy.pkg >nul")); }
 
 constexpr Test tests[] = {
-    {0, record_and_drop}, {1, show_parameters}, {2, show_formats},          {3, report_padded_error},
-    {4, ask_twice},       {5, time_waits},      {6, exit_with_timer_armed}, {7, wait_for_break},
-    {8, check_list},      {9, show_key},        {10, copy_package},         {11, read_answers},
+    {0, record_and_drop},
+    {1, show_parameters},
+    {2, show_formats},
+    {3, report_padded_error},
+    {4, ask_twice},
+    {5, time_waits},
+    {6, exit_with_timer_armed},
+    {7, wait_for_break},
+    {8, check_list},
+    {9, show_key},
+    {10, copy_package},
+    {11, read_answers},
+    {12, make_file_then_wait_in_cleanup},
 };
 
 }  // namespace
