@@ -274,6 +274,13 @@ TEST_F(Iopcheck, ABrokenOffRunLeavesNoCarryOverFileThatLies) {
     EXPECT_THAT(break_at_every_print("/tests 11,10", [&] { next_run_passes_after_a_first_run(); }), Passes());
 }
 
+// The same where DOS ends the run: a critical error answered Abort at any of its disk calls.
+TEST_F(Iopcheck, AnAbortedRunLeavesNoCarryOverFileThatLies) {
+    parameters("QDM_SRAM_START_ADDR = 0x3F0\nQDM_SRAM_END_ADDR = 0x408");
+    EXPECT_THAT(abort_at_every_disk_call("/tests 11,10", [&] { next_run_passes_after_a_first_run(); }),
+                Passes());
+}
+
 // With BREAK=ON, a Ctrl-Break at the DOS call right after a carry-over file is created, in the check that it
 // can be or once the memory is written: cleanup removes the file, and the next run writes anew.
 TEST_F(Iopcheck, CleanupRemovesACarryOverFileThatIsNotWhole) {
