@@ -17,6 +17,7 @@ public:
     }
 
     bool fitted = true;
+    bool answers = true;  // when not, its presence bit still says fitted, but nothing of it answers the bus
     std::vector<uint8_t> dram = std::vector<uint8_t>(4 * mib);
     std::vector<uint8_t> sram = std::vector<uint8_t>(2 * kib);  // a byte for each dword of its 8 KB
     std::vector<uint8_t> flash = std::vector<uint8_t>(mib);

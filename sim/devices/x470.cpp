@@ -95,6 +95,7 @@ X470::X470(Board& board, Qdm& module)
     atu.set(0x08, 4, 0x05800013);
     atu.cleared_by_one[atu_status] = parity_error;
     atu.after_write = [this](uint8_t offset) {
+        if (offset == base_address) atu.set(base_address, 4, atu.get(base_address) & ~window_base_stuck_low);
         if (offset == self_test) start_self_test();
         map_registers();
         map_memories();
@@ -147,7 +148,7 @@ uint32_t X470::window_base() const { return atu.get(command) & memory_enable ? a
 X470::Layout X470::wanted_layout() const {
     Layout layout;
     const uint32_t base = window_base();
-    if (base == 0 || !module_.fitted) return layout;
+    if (base == 0 || !module_.fitted || !module_.answers) return layout;
 
     // The DRAM answers at its own address while the ATU translates to that, else where the window shows it.
     const uint32_t translate = atu.get(inbound_translate);

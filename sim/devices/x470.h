@@ -33,6 +33,10 @@ public:
     std::map<uint16_t, uint32_t> registers = {{0x1310, 0x12345678}, {0x1600, 0x0123}, {0x1780, 0x02}};
     std::map<uint16_t, uint32_t> stuck_low;
 
+    // Bits of the ATU's window base register that read 0, whatever is written: the window opens elsewhere, or
+    // not at all.
+    uint32_t window_base_stuck_low = 0;
+
     Time self_test_time = 400 * millisecond;
     uint8_t self_test_code = 0;
     bool checks_parity = true;

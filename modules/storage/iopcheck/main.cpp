@@ -21,14 +21,13 @@ bool flat_memory_ready;
 
 template <TestFunction test>
 TestResult with_module() {
-    return qdm_module_present() ? test() : report_test_error(Error::no_module);
+    return require_module() ? test() : test_failed;
 }
 
 TestResult open_dram_window() {
     if (!map_registers()) return test_failed;
     x470_inbound_translate.read();
-    x470_inbound_translate.write(dram_base);
-    return test_passed;
+    return passed_if(translate_window(dram_base));
 }
 
 constexpr Test tests[] = {
@@ -51,9 +50,8 @@ constexpr Test tests[] = {
     {16, with_module<test_parity_check>},
 };
 
-// Hardware that is not there is no error here: the tests that need it say so.
 void set_module_bit0() {
-    if (flat_memory_ready && qdm_module_present() && qdm_find_x470()) qdm_module_bit0(true);
+    if (flat_memory_ready) qdm_mark_tested();
 }
 
 void after_test(uint16_t) {
@@ -61,6 +59,7 @@ void after_test(uint16_t) {
 }
 
 void cleanup(uint16_t) {
+    remove_unfinished_carry_over();
     restore_registers();
     kolmu_print(MSG_PROGRESS, "\n");
     set_module_bit0();

@@ -35,28 +35,47 @@ bool qdm_module_present() { return inb(presence_port) & module_fitted; }
 uint32_t read_module_status() { return linear_read_dword(status_register); }
 void write_module_status(uint32_t value) { linear_write_dword(status_register, value); }
 
+bool require_module() {
+    if (qdm_module_present()) {
+        if (!map_sram_and_status()) return false;
+        if (module_answers(read_module_status())) return true;
+    }
+    report_test_error(Error::no_module);
+    return false;
+}
+
 TestResult qdm_module_bit0(bool set) {
-    if (!qdm_module_present()) return report_test_error(Error::no_module);
-    if (!map_sram_and_status()) return test_failed;
+    if (!require_module()) return test_failed;
     write_module_status(read_module_status() | set);
     const bool bit0 = read_module_status() & 1;
     return passed_if(set || !bit0);
 }
 
+void qdm_mark_tested() {
+    if (!qdm_module_present() || !qdm_find_x470() || qdm_open_window(register_window, register_window))
+        return;
+    x470_inbound_translate.write(register_window);
+    const uint32_t status = read_module_status();
+    if (module_answers(status)) write_module_status(status | 1);
+}
+
 // Each of the three configurations suits two sizes, and under a wrong one the DRAM has holes.
-uint16_t qdm_size_dram() {
+std::optional<uint16_t> qdm_size_dram() {
     uint16_t size = 0;
-    if (map_dram_as(4) && dram_holds(3 * mb, 4 * mb)) size = 4;
-    if (map_dram_as(16) && dram_holds(0, 4 * mb)) {
+    if (!map_dram_as(4)) return std::nullopt;
+    if (dram_holds(3 * mb, 4 * mb)) size = 4;
+    if (!map_dram_as(16)) return std::nullopt;
+    if (dram_holds(0, 4 * mb)) {
         size = 4;
         if (dram_holds(7 * mb, 8 * mb)) size = 8;
         if (dram_holds(15 * mb, 16 * mb)) size = 16;
     }
-    if (map_dram_as(64) && dram_holds(0, 9 * mb)) {
+    if (!map_dram_as(64)) return std::nullopt;
+    if (dram_holds(0, 9 * mb)) {
         size = 16;
         if (dram_holds(32 * mb - 0x100, 32 * mb)) size = dram_holds(64 * mb - 0x100, 64 * mb) ? 64 : 32;
     }
-    map_dram_as(size);
+    if (!map_dram_as(size)) return std::nullopt;
     return size;
 }
 

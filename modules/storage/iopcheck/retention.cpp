@@ -32,13 +32,38 @@ CarryOver take_carry_over(const char* path, const char* first_run_switch) {
     return {!find_switch(first_run_switch), scan_digits(digits, 16)};
 }
 
+// A carry-over file from the moment it is created until it is whole. The name is kept before the file exists,
+// so that an abort inside the DOS call that creates it still removes it.
+struct {
+    const char* path = nullptr;
+    File file;
+} unfinished;
+
+File& create_carry_over(const char* path) {
+    unfinished.path = path;
+    unfinished.file = File::create(path);
+    return unfinished.file;
+}
+
+// Before the memory is written: a run that cannot leave its file must not spend the memory's contents.
+bool can_leave_carry_over(const char* path) {
+    const bool created = create_carry_over(path).is_open();
+    remove_unfinished_carry_over();
+    if (!created) report_test_error(Error::file_access, path);
+    return created;
+}
+
+// Only once the memory holds what the file describes: a file left by a run that ended before that would make
+// the next run verify what was never written.
 bool leave_carry_over(const char* path, uint16_t value) {
     const ShortText line("%X\n", value);
-    File file = File::create(path);
+    File& file = create_carry_over(path);
     const bool written = file.write(line.text(), strlen(line));
-    if (file.close() && written) return true;
-    // Half a file would make the next run verify what was never written.
-    delete_file(path);
+    if (file.close() && written) {
+        unfinished.path = nullptr;
+        return true;
+    }
+    remove_unfinished_carry_over();
     report_test_error(Error::file_access, path);
     return false;
 }
@@ -75,6 +100,13 @@ TestResult verify_sram(Range range, uint8_t pattern) {
 
 }  // namespace
 
+void remove_unfinished_carry_over() {
+    if (!unfinished.path) return;
+    unfinished.file.close();
+    delete_file(unfinished.path);
+    unfinished.path = nullptr;
+}
+
 TestResult test_sram_retention() {
     const auto range = prepare_sram();
     if (!range) return test_failed;
@@ -83,7 +115,8 @@ TestResult test_sram_retention() {
 
     seed_random_from_time();
     const uint8_t pattern = random_number();
-    return leave_carry_over(sram_file, pattern) ? write_sram(*range, pattern) : test_failed;
+    if (!can_leave_carry_over(sram_file) || write_sram(*range, pattern) != test_passed) return test_failed;
+    return passed_if(leave_carry_over(sram_file, pattern));
 }
 
 TestResult test_dram_retention() {
@@ -93,8 +126,9 @@ TestResult test_dram_retention() {
     if (verify) {
         if (verify_dram(*range, "Battery DRAM") != test_passed) return test_failed;
     } else {
-        if (!leave_carry_over(dram_file, dram_file_value)) return test_failed;
+        if (!can_leave_carry_over(dram_file)) return test_failed;
         write_dram(*range);
+        if (!leave_carry_over(dram_file, dram_file_value)) return test_failed;
     }
     return qdm_module_bit0(verify);
 }

@@ -33,10 +33,11 @@ void record_range(RangeKeys keys, Range range) {
     record_long(keys.end, range.end, "%04lXh");
 }
 
-void record_flash_checksum(Range range) {
-    if (!map_flash()) return;
+bool record_flash_checksum(Range range) {
+    if (!map_flash()) return false;
     trace_progress("Calculating QDM FLASH Checksum from %04lXh to %04lXh ...", range.start, range.end);
     record_long(checksum_key, sum_flash(range, false), "%04Xh");
+    return true;
 }
 
 }  // namespace
@@ -44,18 +45,24 @@ void record_flash_checksum(Range range) {
 TestResult self_sense() {
     const bool found = qdm_find_x470();
     kolmu_write_string(display_file, "x470 JT Microprocessor:", found ? " Detected" : " Not Detected");
-    if (!found) return test_failed;
-    const bool fitted = qdm_module_present();
+    if (!found || !map_sram_and_status()) return test_failed;
+    const uint32_t status = read_module_status();
+    const bool present = qdm_module_present();
+    const bool fitted = present && module_answers(status);
     kolmu_write_string(display_file, "x470 QDM Module:", fitted ? " Detected" : " NOT Detected");
     if (!fitted) drop(module_tests);
-
-    if (!map_sram_and_status()) return test_failed;
-    if (battery_state(read_module_status()) == 0) drop(battery_tests);
+    if (battery_state(status) == 0) drop(battery_tests);
+    // A module that says it is there but does not answer is broken; what it seems to hold is not recorded.
+    if (present && !fitted) {
+        drop(parity_tests);
+        return test_failed;
+    }
 
     x470_inbound_translate.write(dram_base);
-    const uint16_t megabytes = qdm_size_dram();
-    record_size(dram_size_key, megabytes, "%d MEG");
-    record_range(dram_keys, {0, megabytes * mb});
+    const auto megabytes = qdm_size_dram();
+    if (!megabytes) return test_failed;
+    record_size(dram_size_key, *megabytes, "%d MEG");
+    record_range(dram_keys, {0, *megabytes * mb});
 
     if (!map_sram_and_status()) return test_failed;
     const uint16_t kilobytes = qdm_size_sram();
@@ -65,7 +72,7 @@ TestResult self_sense() {
     const auto flash = read_range(flash_keys, flash_base, Range{0, flash_size});
     if (!flash) return test_failed;
     record_range(flash_keys, *flash);
-    if (fitted) record_flash_checksum(*flash);
+    if (fitted && !record_flash_checksum(*flash)) return test_failed;
 
     if (!fitted || test_parity_generation() != test_passed) drop(parity_tests);
     return test_passed;

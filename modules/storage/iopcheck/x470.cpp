@@ -34,16 +34,17 @@ constexpr uint8_t dram_up_to_64_mb = 0x2D;
 struct Setting {
     uint16_t offset;
     uint32_t value;
+    bool places_memory = false;  // an address, which must hold, or the memory is not where the host looks
 };
 
 // The addresses and timings of the DRAM, the flash and the SRAM.
 constexpr Setting memory_controller_settings[] = {
-    {x470_dram_base.offset, dram_base},
+    {x470_dram_base.offset, dram_base, true},
     {0x1500, 0x00470053},
-    {0x1504, flash_base},
+    {0x1504, flash_base, true},
     {0x1508, 0x00040500},
     {0x150C, 0x00030300},
-    {0x1510, sram_base},
+    {0x1510, sram_base, true},
     {0x1514, 0x00070702},
     {0x1518, 0x00050502},
 };
@@ -76,8 +77,44 @@ void qdm_prepare_bridge() {
     kolmu_delay(bridge_settle_ticks);
 }
 
+// How error 6 names a register: by its host address behind the window, or by its configuration offset.
+uint32_t error_address(X470Register target) {
+    return target.space == X470Register::Space::window ? window_base + target.offset : target.offset;
+}
+
+// Behind a window that did not open, or a memory that was not placed where the host looks, every read gives
+// all ones, which a test could take for the module's answer. So what places them must hold its address.
+std::optional<WindowFault> check_holds(X470Register target, uint32_t value, uint32_t bits = UINT32_MAX) {
+    const uint32_t held = target.read();
+    if ((held & bits) == value) return std::nullopt;
+    return WindowFault{error_address(target), value, held};
+}
+
+std::optional<WindowFault> place(X470Register target, uint32_t value) {
+    target.write(value);
+    return check_holds(target, value);
+}
+
+// The base register, and the window's own mirror of it, which answers only once the window is open.
+std::optional<WindowFault> check_window(uint32_t base) {
+    constexpr uint32_t address_bits = 0xFFFFFFF0;  // below them, the kind of space
+    if (const auto fault = check_holds(x470_window_base, base, address_bits)) return fault;
+    return check_holds(window_register(atu_mirror + x470_window_base.offset), base, address_bits);
+}
+
+// Error 6 for a fault.
+bool window_opened(std::optional<WindowFault> fault) {
+    if (fault) report_test_error(Error::register_access, fault->where, fault->expected, fault->actual);
+    return !fault;
+}
+
 bool qdm_map_window(uint32_t base, uint32_t translate) {
-    if (!require_x470()) return false;
+    return require_x470() && window_opened(qdm_open_window(base, translate));
+}
+
+}  // namespace
+
+std::optional<WindowFault> qdm_open_window(uint32_t base, uint32_t translate) {
     qdm_prepare_bridge();
     window_base = base;
     write_through(x470_window_base, base);
@@ -85,6 +122,7 @@ bool qdm_map_window(uint32_t base, uint32_t translate) {
     atu_command.write(atu_memory_master_invalidate);
     window_translate.write(translate);
     write_through(x470_window_base, base);
+    if (const auto fault = check_window(base)) return fault;
 
     x470_inbound_translate.read();
     x470_inbound_translate.write(0);
@@ -92,20 +130,17 @@ bool qdm_map_window(uint32_t base, uint32_t translate) {
     x470_inbound_translate.read();
 
     dram_configuration.write(mem_config_byte);
-    for (const auto& [offset, value] : memory_controller_settings)
-        write_through(window_register(offset), value);
+    for (const auto& [offset, value, places_memory] : memory_controller_settings) {
+        if (!places_memory) {
+            write_through(window_register(offset), value);
+        } else if (const auto fault = place(window_register(offset), value)) {
+            return fault;
+        }
+    }
     dram_refresh.read();
     write_through(dram_refresh, dram_refresh_setting);
-    return true;
+    return std::nullopt;
 }
-
-bool map_and_translate(uint32_t local_address) {
-    if (!map_registers()) return false;
-    x470_inbound_translate.write(local_address);
-    return true;
-}
-
-}  // namespace
 
 uint32_t X470Register::read() const {
     if (space == Space::window) return linear_read_dword(window_base + offset);
@@ -134,23 +169,27 @@ void choose_dram_configuration(uint16_t megabytes) {
     if (megabytes == 32 || megabytes == 64) mem_config_byte = dram_up_to_64_mb;
 }
 
+bool translate_window(uint32_t local_address) {
+    return window_opened(place(x470_inbound_translate, local_address));
+}
+
 bool map_registers() { return qdm_map_window(register_window, register_window); }
-bool map_dram() { return map_and_translate(dram_base); }
-bool map_sram_and_status() { return map_and_translate(register_window); }
+bool map_dram() { return map_registers() && translate_window(dram_base); }
+bool map_sram_and_status() { return map_registers() && translate_window(register_window); }
 
 bool map_dram_for_parity() {
     if (!map_registers()) return false;
     x470_dram_base.read();
-    write_through(x470_dram_base, parity_local_base);
+    if (!window_opened(place(x470_dram_base, parity_local_base))) return false;
     x470_atu_status.set_bits(atu_status_parity_error);
     return true;
 }
 
 bool map_flash() {
     if (!qdm_map_window(flash_window, flash_translate)) return false;
-    for (const auto& [offset, value] : flash_settings) {
-        window_register(atu_mirror + offset).write(value);
-        atu_register(offset).read();
+    for (const Setting& setting : flash_settings) {
+        window_register(atu_mirror + setting.offset).write(setting.value);
+        if (!window_opened(check_holds(atu_register(setting.offset), setting.value))) return false;
     }
     return true;
 }

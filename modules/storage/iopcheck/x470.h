@@ -1,6 +1,8 @@
 // The x470 I/O processor: its two PCI functions, and the window onto its registers and the module behind it.
 #pragma once
 
+#include <optional>
+
 #include "common/pci_bios.h"
 
 // A dword register: in the configuration space of one of the functions, or behind the window.
@@ -58,7 +60,22 @@ bool require_x470();
 // Sets the memory controller up for DRAM of that size from the next mapping on.
 void choose_dram_configuration(uint16_t megabytes);
 
-// Each opens the window onto the registers and onto what it names. False after error 5.
+// Where the host read, what it should have found there and what it found, when the window did not open.
+struct WindowFault {
+    uint32_t where;
+    uint32_t expected;
+    uint32_t actual;
+};
+
+// Opens the window at `base` onto the x470, which must have been found. Reports nothing.
+std::optional<WindowFault> qdm_open_window(uint32_t base, uint32_t translate);
+
+// Sets the window's inbound translation: dram_base for the DRAM, register_window for the status register and
+// the SRAM. False after error 6.
+bool translate_window(uint32_t local_address);
+
+// Each opens the window onto the registers and onto what it names. False after error 5, or error 6 for a
+// window that did not open.
 bool map_registers();
 bool map_dram();
 bool map_dram_for_parity();

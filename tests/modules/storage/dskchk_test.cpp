@@ -121,6 +121,43 @@ TEST_F(Dskchk, ToleratesOneEccErrorAndCarriesItToTheNextRun) {
     EXPECT_THAT(run("/ignore_one_ecc yes /tests 3"), FailsWith("00703010", "Sector: 7"));
 }
 
+// The run remembers its tolerated sector itself, also where the root environment has no room for the record:
+// that sector read again is no second error, and another bad sector is one.
+TEST_F(Dskchk, KnowsItsToleratedSectorWithOrWithoutRoomInTheEnvironment) {
+    const std::string record =
+        "\nPrevious Single Sector ECC occured at\n     location: Cylinder: 3  Head: 1  Sector: 5";
+    const auto count = [](const std::string& text, const std::string& part) {
+        size_t found = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+        return found;
+    };
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "room" : "full");
+        pc.dos.set_variable("FILL", room ? "" : std::string(420, 'x'));
+        disk.read_status = {{{3, 1, 5}, 0x10}};
+        const RunResult twice = run("/ignore_one_ecc yes /tests 3,3");
+        EXPECT_THAT(twice, Passes());
+        EXPECT_EQ(count(twice.output, "Unreported Single Sector ECC"), 1u);
+        EXPECT_EQ(pc.dos.variable("ECC_ERROR"), room ? std::optional(record) : std::nullopt);
+        pc.dos.set_variable("ECC_ERROR", "");
+
+        disk.read_status[{7, 0, 2}] = 0x10;
+        EXPECT_THAT(
+            run("/ignore_one_ecc yes /tests 3"),
+            FailsWith("00703019", "Second ECC occured at Cylinder: 7  Head: 0  Sector: 0\n" + record));
+        // A second sector of the same track, which goes bad after the first read.
+        disk.read_status.erase({7, 0, 2});
+        pc.console.on_output = [&](std::string_view text) {
+            if (text.find("Test 3: PASSED") != std::string_view::npos) disk.read_status[{3, 1, 9}] = 0x10;
+        };
+        EXPECT_THAT(
+            run("/ignore_one_ecc yes /tests 3,3"),
+            FailsWith("00703019", "Second ECC occured at Cylinder: 3  Head: 1  Sector: 9\n" + record));
+        pc.console.on_output = nullptr;
+        EXPECT_FALSE(pc.dos.variable("ECC_ERROR"));
+    }
+}
+
 TEST_F(Dskchk, WritesOnlyToARealEnvironmentAndBoundsWhatItTakesOut) {
     pc.dos.set_variable("ECC_ERROR", std::string(400, 'x'));
     EXPECT_THAT(run("/tests 18"), Prints("77" + std::string(255, 'x') + "\nStandard"));

@@ -1,3 +1,5 @@
+#include <set>
+
 #include "sim/devices/x470.h"
 #include "tests/support/fixture.h"
 
@@ -17,6 +19,22 @@ protected:
     Iopcheck() : ProgramTest("iopcheck") { parameters(); }
 
     void parameters(const std::string& further_lines = "") { package(small_ranges + further_lines); }
+
+    // After a first run of tests 11 and 10 that may have been cut short, and a power cycle: the next run
+    // verifies what a carry-over file describes, or writes anew where there is none. Then the board is as
+    // before that first run: no file, and status bit 0 clear.
+    void next_run_passes_after_a_first_run() {
+        const bool sram_carried = drive.has("sramdata.tmp"), dram_carried = drive.has("dramdata.tmp");
+        pc.power_cycle();
+        EXPECT_THAT(run("/tests 11,10"),
+                    AllOf(Passes(), Prints(dram_carried ? "Verifying QDM DRAM" : "Writing to QDM DRAM"),
+                          Prints(sram_carried ? "Verifying Pattern" : "Writing Pattern")));
+        EXPECT_NE(drive.has("sramdata.tmp"), sram_carried);
+        EXPECT_NE(drive.has("dramdata.tmp"), dram_carried);
+        std::filesystem::remove(drive.path_of("sramdata.tmp"));
+        std::filesystem::remove(drive.path_of("dramdata.tmp"));
+        pc.power_cycle();
+    }
 
     sim::X470& x470 = pc.get<sim::X470>();
     Qdm& module = pc.get<Qdm>();
@@ -185,6 +203,111 @@ TEST_F(Iopcheck, ReportsMissingHardwareOnlyInTheTestsThatNeedIt) {
     EXPECT_THAT(run("/tests 1-5,7-16"), Not(Prints("PASSED")));
     pc.pci_bios.present = false;
     EXPECT_THAT(run("/tests 6"), FailsWith("08E0600A"));
+}
+
+// Behind a window that did not open, or from a module that does not answer, every read gives all ones. Only
+// the tests that never use what failed may pass. Self-sense fails and drops what it cannot run; without it
+// each of those tests fails by itself.
+TEST_F(Iopcheck, AllOnesFromAShutWindowOrADeadModulePassNoTest) {
+    parameters("QDM_FLASH_CHECKSUM = 0\nQDM_CHECKSUM_START_ADDR = 0\nQDM_CHECKSUM_END_ADDR = 0x100");
+    constexpr uint8_t command = 0x04, memory_enable = 0x02, inbound_translate_top = 0x47, rom_base = 0x30;
+    const auto atu_bits = x470.atu.writable;
+    const auto writable = [&](uint8_t offset, uint8_t taken) {
+        return [=, this](bool on) { x470.atu.writable[offset] = on ? taken : atu_bits[offset]; };
+    };
+    // Tests that need only configuration space, those that need no module, and those that self-sense drops.
+    const std::set<int> configuration_only = {1, 6, 7}, without_module = {1, 6, 7, 12, 13},
+                        module_tests = {2, 3, 4, 5, 8, 9, 15, 16};
+    struct Fault {
+        std::function<void(bool)> set;
+        int error;
+        std::string text;
+        std::set<int> passing, dropped;
+    };
+    const Fault faults[] = {
+        {[&](bool on) { x470.window_base_stuck_low = on ? 0x80000000 : 0; }, 6,
+         "x470 register: 10\nExpected: C0000000h,  Actual: 40000000h", configuration_only},
+        {[&](bool on) { x470.window_base_stuck_low = on ? UINT32_MAX : 0; }, 6,
+         "x470 register: 10\nExpected: C0000000h,  Actual: 00h", configuration_only},
+        {writable(command, atu_bits[command] & ~memory_enable), 6,
+         "x470 register: C0001210\nExpected: C0000000h,  Actual: FFFFFFFFh", configuration_only},
+        {writable(inbound_translate_top, 0x0F), 6,
+         "x470 register: C0001244\nExpected: C0000000h,  Actual: 00h", without_module},
+        {[&](bool on) { x470.stuck_low[0x1520] = on ? 0x80000000 : 0; }, 6,
+         "x470 register: C0001520\nExpected: D0000000h,  Actual: 50000000h", configuration_only},
+        {[&](bool on) { module.answers = !on; }, 15, "QDM NOT Detected Error!", without_module, module_tests},
+    };
+    for (const auto& [set, error, text, passing, dropped] : faults) {
+        SCOPED_TRACE(text);
+        pc.power_cycle();
+        set(true);
+        for (const bool self_sense : {true, false}) {
+            const RunResult result = run(self_sense ? "/tests 0-16" : "/tests 1-16");
+            EXPECT_THAT(result, AllOf(Prints(text), Prints(self_sense ? "Test 0: FAILED\n" : "Test 1:")));
+            for (int test = 1; test <= 16; ++test) {
+                SCOPED_TRACE(sim::format("test %d", test));
+                if (passing.contains(test)) {
+                    EXPECT_THAT(result, Prints(sim::format("Test %d: PASSED\n", test)));
+                } else if (self_sense && dropped.contains(test)) {
+                    EXPECT_THAT(result, Prints(sim::format("Test %d: SKIPPED\n", test)));
+                } else {
+                    EXPECT_THAT(result, AllOf(Prints(sim::format("Test %d: FAILED\n", test)),
+                                              Prints(sim::format("= 08E%02X%03X\n", test, error))));
+                }
+            }
+        }
+        EXPECT_FALSE(drive.record("QDM_DRAM_SIZE"));
+        set(false);
+    }
+
+    // The flash has a window of its own.
+    writable(rom_base, 0)(true);
+    EXPECT_THAT(run("/tests 0,5"),
+                AllOf(Prints("Test 0: FAILED\n"),
+                      FailsWith("08E05006", "30\nExpected: FEF00001h,  Actual: FEF00000h")));
+}
+
+// Wherever a first run is broken off, what it leaves is either no carry-over file or one that the memory
+// answers to: the run after the next power cycle passes the good module, and leaves no file but its own.
+TEST_F(Iopcheck, ABrokenOffRunLeavesNoCarryOverFileThatLies) {
+    parameters("QDM_SRAM_START_ADDR = 0x3F0\nQDM_SRAM_END_ADDR = 0x408");
+    EXPECT_THAT(break_at_every_print("/tests 11,10", [&] { next_run_passes_after_a_first_run(); }), Passes());
+}
+
+// The same where DOS ends the run: a critical error answered Abort at any of its disk calls.
+TEST_F(Iopcheck, AnAbortedRunLeavesNoCarryOverFileThatLies) {
+    parameters("QDM_SRAM_START_ADDR = 0x3F0\nQDM_SRAM_END_ADDR = 0x408");
+    EXPECT_THAT(abort_at_every_disk_call("/tests 11,10", [&] { next_run_passes_after_a_first_run(); }),
+                Passes());
+}
+
+// With BREAK=ON, a Ctrl-Break at the DOS call right after a carry-over file is created, in the check that it
+// can be or once the memory is written: cleanup removes the file, and the next run writes anew.
+TEST_F(Iopcheck, CleanupRemovesACarryOverFileThatIsNotWhole) {
+    constexpr uint8_t dos_create = 0x3C;
+    std::string watched;
+    int creates_left = 0;
+    bool break_next = false;
+    pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
+        if (std::exchange(break_next, false)) pc.console.press_ctrl_break();
+        if (call.ah == dos_create && pc.memory.read_text(call.ds_dx()) == "c:\\" + watched)
+            break_next = --creates_left == 0;
+        return false;
+    });
+    pc.dos.break_checking = true;
+    for (const auto& [test, file] : {std::pair{"/tests 10", "sramdata.tmp"}, {"/tests 11", "dramdata.tmp"}}) {
+        for (const int create : {1, 2}) {
+            SCOPED_TRACE(sim::format("%s, create %d", file, create));
+            watched = file;
+            creates_left = create;
+            EXPECT_THAT(run(test), ExitsWith(2));
+            EXPECT_FALSE(drive.has(file));
+            watched.clear();
+            pc.power_cycle();
+            EXPECT_THAT(run(test), AllOf(Passes(), Prints("Writing")));
+            std::filesystem::remove(drive.path_of(file));
+        }
+    }
 }
 
 TEST_F(Iopcheck, CtrlBreakRestoresRegistersAndMemory) {
