@@ -42,6 +42,15 @@ std::string shown(const std::string& output) { return "\n" + output.substr(0, 15
 
 }  // namespace
 
+TableSweep over_area(std::span<uint8_t> area, TableSweep sweep) {
+    sweep.good = std::string(area.begin(), area.end());
+    sweep.fit = [area](const std::string& bytes) {
+        std::ranges::fill(area, 0);
+        std::ranges::copy(bytes, area.begin());
+    };
+    return sweep;
+}
+
 std::vector<Damage> damaged_versions(const std::string& good) {
     static const struct {
         const char* name;

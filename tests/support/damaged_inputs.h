@@ -1,7 +1,9 @@
 // Sweeps over damaged inputs: every version of a good image restored, every version of a firmware table read.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,3 +41,7 @@ struct TableSweep {
     std::vector<std::string> errors;         // the Standard Error Codes of a test that finds it damaged
     std::function<std::string()> untouched;  // what no test may change
 };
+
+// `sweep` over a table that lies in a fixed area of the firmware: the area's bytes are the good version, and
+// each version goes in its place with zeros behind a shorter one.
+TableSweep over_area(std::span<uint8_t> area, TableSweep sweep);

@@ -254,11 +254,7 @@ TEST_P(DmisetDamage, EveryDamagedTableIsReadToItsEnd) {
             sweep.errors.push_back(sim::format("067%02X%03X", test, error));
     }
     if (GetParam() == header) {
-        sweep.good = std::string(bios.header.begin(), bios.header.end());
-        sweep.fit = [&](const std::string& bytes) {
-            std::ranges::fill(bios.header, 0);
-            std::ranges::copy(bytes, bios.header.begin());
-        };
+        sweep = over_area(bios.header, std::move(sweep));
         for (const int test : sweep.tests) sweep.errors.push_back(sim::format("067%02X00D", test));
     } else if (GetParam() == log_records) {
         sweep.good = std::string(log.begin(), log.end());

@@ -197,20 +197,15 @@ INSTANTIATE_TEST_SUITE_P(Listings, EscdimgDamage, testing::Values(3, 4));
 
 // Only the first "$PnP" header counts, and it must hold all the fields of the ESCD's calls.
 TEST_F(Escdimg, EveryDamagedPnpHeaderIsPassedOverOrServes) {
-    std::span<uint8_t> header = pnp.header;
     drive.write("old.kfg", "old");
-    sweep_table({
-        .good = std::string(header.begin(), header.end()),
-        .fit =
-            [&](const std::string& bytes) {
-                std::ranges::fill(header, 0);
-                std::ranges::copy(bytes, header.begin());
-            },
-        .tests = {4},
-        .answers = {"n"},
-        .untouched =
-            [&] { return std::string(escd.store.begin(), escd.store.end()) + drive.read("old.kfg"); },
-    });
+    sweep_table(over_area(
+        pnp.header,
+        {
+            .tests = {4},
+            .answers = {"n"},
+            .untouched =
+                [&] { return std::string(escd.store.begin(), escd.store.end()) + drive.read("old.kfg"); },
+        }));
 }
 
 }  // namespace

@@ -46,19 +46,15 @@ TEST_F(Mhzcheck, PutsTheSpeedBackAfterAFailureAndAfterCtrlBreak) {
 }
 
 TEST_F(Mhzcheck, EveryDamagedPnpHeaderLeavesTheSpeedAlone) {
-    std::span<uint8_t> header = pc.get<sim::PnpBios>().header;
     package("NEW_CPU_SPEED = 3\n");
-    sweep_table({
-        .good = std::string(header.begin(), header.end()),
-        .fit =
-            [&](const std::string& bytes) {
-                std::ranges::fill(header, 0);
-                std::ranges::copy(bytes, header.begin());
-            },
-        .tests = {0, 2, 3},
-        .errors = {"0890000D", "0890200D", "0890300D"},
-        .untouched = [&] { return sim::format("%X %zu", dmi.multiplexer, dmi.multiplexer_writes.size()); },
-    });
+    sweep_table(over_area(
+        pc.get<sim::PnpBios>().header,
+        {
+            .tests = {0, 2, 3},
+            .errors = {"0890000D", "0890200D", "0890300D"},
+            .untouched =
+                [&] { return sim::format("%X %zu", dmi.multiplexer, dmi.multiplexer_writes.size()); },
+        }));
 }
 
 }  // namespace

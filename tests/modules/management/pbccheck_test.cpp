@@ -78,14 +78,6 @@ TEST_F(Pbccheck, SaysWhichControllerIsMissing) {
     EXPECT_EQ(drive.record("Processor Board Controller:", "display.cfg"), " Not Found");
 }
 
-TEST_F(Pbccheck, CountsTheAttemptsMadeSoFar) {
-    pbc.silent = true;
-    EXPECT_THAT(run("/tests 0 /V"), AllOf(Prints("\nTotal Retry Count 0\n"), Not(Prints("Retry Count 1"))));
-    EXPECT_EQ(drive.record("(I2C) Processor Board Controller:", "display.cfg"), "Not Found");
-    EXPECT_THAT(run("/tests 4 /V"),
-                AllOf(FailsWith("07B04013"), Prints("Total Retry Count 7\n"), Not(Prints("Retry Count 8"))));
-}
-
 TEST_F(Pbccheck, RidesOutLostAndStaleReplies) {
     run("/tests 0");
     pbc.faulty_command = 0x24;

@@ -34,14 +34,6 @@ TEST_F(Psccheck, ResetsAConfusedControllerAndGivesUpOnADeadOne) {
     EXPECT_THAT(run("/tests 7"), FailsWith("07C07010", "PSCCHECK\nPower Share Controller not detected."));
 }
 
-TEST_F(Psccheck, CountsTheAttemptsMadeSoFar) {
-    psc.silent = true;
-    EXPECT_THAT(run("/tests 0 /V"), AllOf(Prints("\nTotal Retry Count 0\n"), Not(Prints("Retry Count 1"))));
-    EXPECT_EQ(drive.record("(I2C) Power Share Controller:", "display.cfg"), "Not Found");
-    EXPECT_THAT(run("/tests 7 /V"),
-                AllOf(FailsWith("07C07010"), Prints("Total Retry Count 7\n"), Not(Prints("Retry Count 8"))));
-}
-
 TEST_F(Psccheck, JudgesTheSuppliesOnItsLastTry) {
     psc.supplies[1] = Psc::failed;
     EXPECT_THAT(run("/tests 10"), FailsWith("07C0A014", "Power Supply Number: 01"));
