@@ -16,6 +16,11 @@ public:
 
     std::array<uint8_t, 0x2000> bytes{};
 
+    // Battery-backed, as the CMOS.
+    void take_nonvolatile(const Device& before) override {
+        bytes = static_cast<const BankedNvram&>(before).bytes;
+    }
+
 private:
     static constexpr uint8_t status_a = 0x0A;
 

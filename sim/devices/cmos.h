@@ -28,6 +28,9 @@ public:
 
     void record_state(MachineState& state) const override;
 
+    // The battery keeps every cell.
+    void take_nonvolatile(const Device& before) override { bytes = static_cast<const Cmos&>(before).bytes; }
+
 private:
     uint8_t read_index() const { return index_write_only ? 0xFF : index_; }
     uint8_t read_data();
