@@ -149,12 +149,45 @@ TEST_F(Iopcheck, MemoriesSurviveAPowerCycleOnlyWithAGoodBattery) {
 TEST_F(Iopcheck, HandlesLeftOverAndUnusableCarryOverFiles) {
     drive.write("sramdata.tmp", "5A\n");
     EXPECT_THAT(run("/tests 10 /sfirst"), AllOf(Passes(), Prints("Writing Pattern")));
-    drive.write("sramdata.tmp", "");
-    EXPECT_THAT(run("/tests 10"), FailsWith("08E0A010"));
+    drive.write("sramdata.tmp", "5");
+    EXPECT_THAT(run("/tests 10 /sfirst"), AllOf(Passes(), Prints("Writing Pattern")));
     // The tests above have set bit 0 of the status register.
     EXPECT_THAT(run("/tests 11"), Prints("Test 11: FAILED"));
+    std::filesystem::remove(drive.path_of("sramdata.tmp"));
     std::filesystem::create_directory(drive.path_of("sramdata.tmp"));
     EXPECT_THAT(run("/tests 10"), AllOf(FailsWith("08E0A010", "c:\\sramdata.tmp"), Not(Prints("Writing"))));
+}
+
+// A carry-over that is not its hex digits and a line end was cut in its write, or is not one of ours: it
+// describes no memory. Its test reports the file and removes it, and the next run writes anew. The memories
+// hold nothing that a first run wrote.
+TEST_F(Iopcheck, TakesACarryOverOnlyWhenWhole) {
+    const std::pair<const char*, std::string> damaged[] = {
+        {"empty", ""},
+        {"cut after its first digit", "5"},
+        {"without its line end", "5A"},
+        {"without its line end, four digits", "FFFF"},
+        {"a line end alone", "\n"},
+        {"more after the line end", "5A\n\n"},
+        {"a letter that is no digit", "5G\n"},
+        {"a sign", "+5\n"},
+        {"a zero byte", {"5\0\n", 3}},
+    };
+    for (const auto& [file, test] : {std::pair{"sramdata.tmp", 10}, {"dramdata.tmp", 11}}) {
+        const std::string tests = sim::format("/tests %d", test);
+        for (const auto& [damage, contents] : damaged) {
+            SCOPED_TRACE(sim::format("%s: %s", file, damage));
+            pc.power_cycle();
+            drive.write(file, contents);
+            EXPECT_THAT(run(tests),
+                        AllOf(FailsWith(sim::format("08E%02X010", test), std::string("c:\\") + file),
+                              Not(Prints("Verifying")), Not(Prints("Writing"))));
+            EXPECT_FALSE(drive.has(file));
+            pc.power_cycle();
+            EXPECT_THAT(run(tests), AllOf(Passes(), Prints("Writing")));
+            std::filesystem::remove(drive.path_of(file));
+        }
+    }
 }
 
 TEST_F(Iopcheck, FindsBadAndDeadParity) {
