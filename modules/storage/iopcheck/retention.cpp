@@ -46,35 +46,35 @@ CarryOver take_carry_over(const char* path, const char* first_run_switch) {
     return value ? CarryOver{Phase::verify, *value} : CarryOver{Phase::unusable};
 }
 
-// A carry-over file from the moment it is created until it is whole. The name is kept before the file exists,
-// so that an abort inside the DOS call that creates it still removes it.
+// The file that becomes the carry-over, from before the memory is written until it is whole. DOS makes up its
+// name, so it is no user's file and no run takes it for a carry-over; only the rename at the end gives it the
+// carry-over's name. The path holds the folder alone until DOS has made the file.
+constexpr char carry_over_folder[] = "c:\\";
+
 struct {
-    const char* path = nullptr;
+    char path[path_size] = "";
     File file;
-} unfinished;
+} scratch;
 
-File& create_carry_over(const char* path) {
-    unfinished.path = path;
-    unfinished.file = File::create(path);
-    return unfinished.file;
+// Before the memory is written: a run that cannot leave its file must not spend the memory's contents. The
+// carry-over's name must be free for the rename, and the drive must take a new file.
+bool begin_carry_over(const char* path) {
+    if (!name_in_use(path)) {
+        copy_text(scratch.path, carry_over_folder);
+        scratch.file = File::create_unique(scratch.path);
+        if (scratch.file.is_open()) return true;
+        scratch.path[0] = '\0';
+    }
+    report_test_error(Error::file_access, path);
+    return false;
 }
 
-// Before the memory is written: a run that cannot leave its file must not spend the memory's contents.
-bool can_leave_carry_over(const char* path) {
-    const bool created = create_carry_over(path).is_open();
-    remove_unfinished_carry_over();
-    if (!created) report_test_error(Error::file_access, path);
-    return created;
-}
-
-// Only once the memory holds what the file describes: a file left by a run that ended before that would make
-// the next run verify what was never written.
-bool leave_carry_over(const char* path, uint16_t value) {
+// Once the memory holds what the file describes: the file is written whole, and only then named.
+bool finish_carry_over(const char* path, uint16_t value) {
     const ShortText line("%X\n", value);
-    File& file = create_carry_over(path);
-    const bool written = file.write(line.text(), strlen(line));
-    if (file.close() && written) {
-        unfinished.path = nullptr;
+    const bool written = scratch.file.write(line.text(), strlen(line));
+    if (scratch.file.close() && written && rename_file(scratch.path, path)) {
+        scratch.path[0] = '\0';
         return true;
     }
     remove_unfinished_carry_over();
@@ -115,10 +115,9 @@ TestResult verify_sram(Range range, uint8_t pattern) {
 }  // namespace
 
 void remove_unfinished_carry_over() {
-    if (!unfinished.path) return;
-    unfinished.file.close();
-    delete_file(unfinished.path);
-    unfinished.path = nullptr;
+    scratch.file.close();
+    if (*file_name_of(scratch.path) != '\0') delete_file(scratch.path);
+    scratch.path[0] = '\0';
 }
 
 TestResult test_sram_retention() {
@@ -130,8 +129,12 @@ TestResult test_sram_retention() {
 
     seed_random_from_time();
     const uint8_t pattern = random_number();
-    if (!can_leave_carry_over(sram_file) || write_sram(*range, pattern) != test_passed) return test_failed;
-    return passed_if(leave_carry_over(sram_file, pattern));
+    if (!begin_carry_over(sram_file)) return test_failed;
+    if (write_sram(*range, pattern) != test_passed) {
+        remove_unfinished_carry_over();
+        return test_failed;
+    }
+    return passed_if(finish_carry_over(sram_file, pattern));
 }
 
 TestResult test_dram_retention() {
@@ -142,9 +145,9 @@ TestResult test_dram_retention() {
     if (phase == Phase::verify) {
         if (verify_dram(*range, "Battery DRAM") != test_passed) return test_failed;
     } else {
-        if (!can_leave_carry_over(dram_file)) return test_failed;
+        if (!begin_carry_over(dram_file)) return test_failed;
         write_dram(*range);
-        if (!leave_carry_over(dram_file, dram_file_value)) return test_failed;
+        if (!finish_carry_over(dram_file, dram_file_value)) return test_failed;
     }
     return qdm_module_bit0(phase == Phase::verify);
 }
