@@ -34,6 +34,7 @@ enum DosFunction : uint16_t {
     dos_find_next = 0x4F00,
     dos_get_list_of_lists = 0x5200,
     dos_rename = 0x5600,
+    dos_create_unique = 0x5A00,
     dos_get_psp = 0x6200,
 };
 

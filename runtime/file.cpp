@@ -35,6 +35,14 @@ File File::append(const char* path) {
     return file;
 }
 
+File File::create_unique(std::span<char> path) {
+    constexpr size_t name_room = 13;
+    if (strlen(path.data()) + name_room > path.size()) return File();
+    Registers registers(dos_create_unique);
+    registers.dx = near_offset(path.data());
+    return call_dos(registers) ? File(registers.ax) : File();
+}
+
 bool File::is_device() const {
     constexpr uint8_t device_bit = 0x80;
     Registers registers(dos_get_device_info);
@@ -135,6 +143,13 @@ bool file_exists(const char* path) {
     Registers registers(dos_get_attributes);
     registers.dx = near_offset(path);
     return call_dos(registers) && !(registers.cl & folder_attribute);
+}
+
+bool name_in_use(const char* path) {
+    Registers registers(dos_get_attributes);
+    registers.dx = near_offset(path);
+    // Where DOS cannot look, the name is not known to be free.
+    return call_dos(registers) || dos_error != dos_file_not_found;
 }
 
 bool delete_file(const char* path) {

@@ -19,6 +19,9 @@ public:
     static File open(const char* path, Access access = Access::read);
     static File create(const char* path);  // empties a file that exists
     static File append(const char* path);  // creates a file that does not
+    // A new file under a name that DOS makes up, so that it is no other file's. `path` holds the folder,
+    // ending in "\\", and gets the whole path; it needs room for a name of 12 characters behind the folder.
+    static File create_unique(std::span<char> path);
     static constexpr File standard_input() { return File(0); }
     static constexpr File standard_output() { return File(1); }
     static constexpr File standard_error() { return File(2); }
@@ -91,6 +94,7 @@ private:
 };
 
 bool file_exists(const char* path);
+bool name_in_use(const char* path);  // by a file or a folder, or DOS cannot tell
 bool delete_file(const char* path);
 bool rename_file(const char* path, const char* new_path);
 

@@ -86,6 +86,7 @@ private:
     bool serve_memory(Call& call);
     void read(Call& call);
     void write(Call& call);
+    void create_unique(Call& call);
 
     Board& board_;
     Memory& memory_;

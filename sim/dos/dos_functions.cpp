@@ -170,6 +170,7 @@ bool Dos::serve_files(Call& call) {
             return call.al == 0;
         case 0x44: call.dx = is_console(call.bx) ? 0x80D3 : 0x0002; return call.al == 0;
         case 0x56: files.rename(path(), memory_.read_text(call.es_di())); break;
+        case 0x5A: create_unique(call); break;
         case 0x60: {
             std::string full = memory_.read_text(FarAddress{call.ds, call.si}.linear());
             if (full.find(':') == std::string::npos) full.insert(0, full.starts_with('\\') ? "C:" : "C:\\");
@@ -204,6 +205,25 @@ void Dos::write(Call& call) {
         console_.print(std::string(data.begin(), data.end()), call.bx == standard_error);
         call.ax = call.cx;
     }
+}
+
+// The name is eight hexadecimal digits from the time of day, counted on past those that are taken.
+void Dos::create_unique(Call& call) {
+    const std::string folder = memory_.read_text(call.ds_dx());
+    if (!folder.ends_with('\\')) throw DosError::path_not_found;
+    const auto taken = [this](const std::string& path) {
+        try {
+            files.existing_path(path);
+            return true;
+        } catch (DosError) {
+            return false;
+        }
+    };
+    uint32_t stamp = memory_.read32(SystemBios::tick_count);
+    while (taken(folder + format("%08X", stamp))) ++stamp;
+    const std::string path = folder + format("%08X", stamp);
+    call.ax = files.create(path);
+    memory_.write_text(call.ds_dx(), path);
 }
 
 bool Dos::serve_memory(Call& call) {
