@@ -234,3 +234,54 @@ TEST_F(IopcheckPowerCut, TheNextRunJudgesOnlyMemoryThatWasWritten) {
 }
 
 }  // namespace
+
+class ProbePowerCut : public ProgramTest {
+protected:
+    ProbePowerCut() : ProgramTest("probe") {}
+};
+
+// The power goes in the middle of a write of a record's scratch file: the file has the first half of those
+// bytes, nothing runs after it (no verdict, no exit handler), and a new board keeps the CMOS.
+TEST_F(ProbePowerCut, AWriteCutMovesHalfItsBytesAndNothingRunsAfterIt) {
+    constexpr uint8_t dos_write = 0x40;
+    int disk_calls = 0, file_writes = 0, cut_call = 0, cut_write = 0;
+    uint16_t bytes = 0;
+    const auto is_file_write = [&](const sim::Call& call) {
+        return call.ah == dos_write && pc.dos.files.path_of(call.bx).has_value();
+    };
+    pc.dos.on_call = [&](const sim::Call& call) { file_writes += is_file_write(call); };
+    pc.dos.on_file_call = [&](const sim::Call& call) {
+        ++disk_calls;
+        if (cut_call == 0 && is_file_write(call) && call.cx >= 2) {
+            cut_call = disk_calls;
+            cut_write = file_writes;
+            bytes = call.cx;
+        }
+    };
+    const auto found = drive.files();
+    ASSERT_THAT(run("/tests 0"), Passes());
+    ASSERT_NE(cut_call, 0);
+    drive.put_back(found);
+
+    std::filesystem::path file;
+    uintmax_t size_before = 0;
+    file_writes = 0;
+    pc.dos.on_file_call = nullptr;
+    pc.dos.on_call = [&](const sim::Call& call) {
+        if (!is_file_write(call) || ++file_writes != cut_write) return;
+        file = *pc.dos.files.path_of(call.bx);
+        size_before = std::filesystem::file_size(file);
+    };
+    pc.dos.power_cut = sim::Dos::PowerCut{cut_call, true};
+    pc.cmos.bytes[0x40] = 0x5A;
+    pc.run(program_file("probe"), "/tests 0");
+    EXPECT_TRUE(pc.dos.power_went());
+    EXPECT_THAT(pc.console.output, Not(HasSubstr("Test 0")));
+    EXPECT_EQ(std::filesystem::file_size(file), size_before + bytes / 2);
+
+    sim::Pc next(drive.folder());
+    next.take_nonvolatile(pc);
+    EXPECT_EQ(next.cmos.bytes, pc.cmos.bytes);
+    next.add<sim::BankedNvram>();
+    EXPECT_THROW(next.take_nonvolatile(pc), sim::RunError);
+}
