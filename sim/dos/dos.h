@@ -86,6 +86,7 @@ private:
     bool serve_memory(Call& call);
     void read(Call& call);
     void write(Call& call);
+    void find_file(Call& call);
     void create_unique(Call& call);
 
     Board& board_;
@@ -100,6 +101,8 @@ private:
     uint8_t exit_code_ = 0;
     int disk_calls_ = 0;
     bool power_went_ = false;
+    uint32_t transfer_area_ = 0;         // where a file search puts what it found
+    std::set<std::string> found_files_;  // what the file search has yet to give
 };
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 // The built file of a program: a shipped one, or one of tests/programs/.
@@ -28,9 +29,16 @@ public:
     std::map<std::string, std::string> files() const;
     void put_back(const std::map<std::string, std::string>& files) const;
 
+    // The names of all files, in upper case, with / between folders.
+    std::set<std::string> names() const;
+
     // The value, without its quotes, of the last record with that key (case ignored) in any section.
     std::optional<std::string> record(const std::string& key, const std::string& file = "selfsens.cfg") const;
 
 private:
     std::filesystem::path folder_;
 };
+
+// A journal that a file replacement leaves when it is cut short, as the runtime writes one: the name of the
+// scratch file that it names, in upper case. Nothing for any other contents.
+std::optional<std::string> scratch_named_by_journal(const std::string& contents);
