@@ -17,26 +17,49 @@ using Bytes = std::vector<uint8_t>;
 
 std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// Every program whose self-sense writes records on its healthy board. Those of ledcheck, lcdcheck, ecccheck,
-// dmiset and tvcheck write none there.
-const std::string self_sensing[] = {
-    "hsccheck", "bpcheck", "fpcheck",  "fpccheck", "raidchk",  "lptcheck", "memcheck", "mccheck", "cfgimg",
-    "escdimg",  "dskchk",  "pbccheck", "psccheck", "smbmon",   "asicmon",  "iopcheck", "hbcheck", "hbcheck2",
-    "brgcheck", "brgregs", "dramchk",  "aic78chk", "aic62chk", "siocheck", "mhzcheck", "mpcheck",
+// Every program whose self-sense writes records on its healthy board, and the parts that its sweep is run in.
+// Those of ledcheck, lcdcheck, ecccheck, dmiset and tvcheck write none there.
+struct SelfSense {
+    std::string program;
+    size_t part = 0, parts = 1;
 };
 
-class SelfSensePowerCut : public ProgramTest, public testing::WithParamInterface<std::string> {
+std::vector<SelfSense> self_sensing() {
+    const std::pair<std::string, size_t> programs[] = {
+        {"hsccheck", 2}, {"bpcheck", 2}, {"fpcheck", 1}, {"fpccheck", 1}, {"raidchk", 3},  {"lptcheck", 1},
+        {"memcheck", 1}, {"mccheck", 1}, {"cfgimg", 1},  {"escdimg", 1},  {"dskchk", 1},   {"pbccheck", 2},
+        {"psccheck", 2}, {"smbmon", 1},  {"asicmon", 1}, {"iopcheck", 4}, {"hbcheck", 1},  {"hbcheck2", 1},
+        {"brgcheck", 1}, {"brgregs", 1}, {"dramchk", 1}, {"aic78chk", 1}, {"aic62chk", 1}, {"siocheck", 1},
+        {"mhzcheck", 1}, {"mpcheck", 1},
+    };
+    std::vector<SelfSense> runs;
+    for (const auto& [program, parts] : programs) {
+        for (size_t part = 0; part < parts; ++part) runs.push_back({program, part, parts});
+    }
+    return runs;
+}
+
+void PrintTo(const SelfSense& run, std::ostream* out) { *out << run.program << ", part " << run.part; }
+
+class SelfSensePowerCut : public ProgramTest, public testing::WithParamInterface<SelfSense> {
 protected:
-    SelfSensePowerCut() : ProgramTest(GetParam()) {
+    SelfSensePowerCut() : ProgramTest(GetParam().program) {
         sample_package();
-        if (GetParam() == "mpcheck") allow_change("vector 60h");  // the halt loop
+        if (GetParam().program == "mpcheck") allow_change("vector 60h");  // the halt loop
     }
 };
 
-TEST_P(SelfSensePowerCut, LosesNoRecordAndLeavesNothing) { cut_power_at_every_disk_call({"/tests 0"}); }
+TEST_P(SelfSensePowerCut, LosesNoRecordAndLeavesNothing) {
+    cut_power_at_every_disk_call(
+        {.arguments = "/tests 0", .part = GetParam().part, .parts = GetParam().parts});
+}
 
-INSTANTIATE_TEST_SUITE_P(Programs, SelfSensePowerCut, testing::ValuesIn(self_sensing),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Programs, SelfSensePowerCut, testing::ValuesIn(self_sensing()),
+                         [](const testing::TestParamInfo<SelfSense>& info) {
+                             const SelfSense& run = info.param;
+                             return run.parts == 1 ? run.program
+                                                   : sim::format("%s_%zu", run.program.c_str(), run.part);
+                         });
 
 // An image kind: the store that a save reads and a restore writes, in three states that differ.
 struct ImageKind {

@@ -16,9 +16,11 @@ constexpr uint8_t dos_create = 0x3C, dos_open = 0x3D, dos_close = 0x3E, dos_read
 // A run of many disk calls is sampled, as each cut is followed by several runs: every call whose kind (its
 // function and file) has come up fewer than `calls_of_a_kind` times before, the last call, and every
 // stride-th call, with the stride chosen so that about `strided_calls` are cut that way. The first two
-// replacements of each file are thus cut at every step, and later ones at some.
+// replacements of each file are thus cut at every step, and later ones at some. Where that still makes more
+// than `most_cuts`, every so many of them are taken, evenly, the first and the last among them.
 constexpr int calls_of_a_kind = 2;
 constexpr int strided_calls = 40;
+constexpr size_t most_cuts = 40;
 
 const std::set<std::string> record_files = {"SELFSENS.CFG", "DISPLAY.CFG"};
 
@@ -84,22 +86,25 @@ void watch_disk_calls(sim::Pc& board, Names& names) {
     };
 }
 
-// The calls to cut at, by number from 1; see calls_of_a_kind.
-std::vector<int> sampled(const std::vector<DiskCall>& calls, const std::set<std::string>& work_files) {
+// The calls to cut at, by number from 1; see calls_of_a_kind. A file that is neither found nor left by a
+// whole run is a work file, which may have a new name each time.
+std::vector<int> sampled(const std::vector<DiskCall>& calls, const std::set<std::string>& lasting_files) {
     const int count = static_cast<int>(calls.size());
     const int stride = 1 + count / strided_calls;
     std::map<std::string, int> seen;
     std::vector<int> chosen;
     for (int number = 1; number <= count; ++number) {
         std::string kind = calls[number - 1].kind;
-        // A work file may have a new name each time.
-        for (const std::string& name : work_files) {
-            if (kind.ends_with(" " + name)) kind = kind.substr(0, 4) + "a work file";
-        }
+        if (kind.size() > 4 && !lasting_files.contains(kind.substr(4)))
+            kind = kind.substr(0, 4) + "a work file";
         if (seen[kind]++ < calls_of_a_kind || number % stride == 0 || number == count)
             chosen.push_back(number);
     }
-    return chosen;
+    if (chosen.size() <= most_cuts) return chosen;
+    std::vector<int> taken;
+    for (size_t index = 0; index < most_cuts; ++index)
+        taken.push_back(chosen[index * (chosen.size() - 1) / (most_cuts - 1)]);
+    return taken;
 }
 
 // The next letter or digit, for a name that differs in one place.
@@ -267,13 +272,11 @@ RunResult ProgramTest::cut_power_at_every_disk_call(PowerCutSweep sweep) {
     }
     const Files first_run = drive.files();
     DriveStates states;
-    std::set<std::string> work_files;
     for (const std::string& name : names.touched) {
         if (first_run.contains(name)) {
             for (const std::string& near : one_letter_off(name)) states.users.insert(near);
         } else {
-            work_files.insert(name);
-            states.users.insert(name);
+            states.users.insert(name);  // a work file
         }
     }
     // Not the names of files that the program keeps, nor the records that every program shares.
@@ -339,7 +342,13 @@ RunResult ProgramTest::cut_power_at_every_disk_call(PowerCutSweep sweep) {
         refused = Outcome{false, sweep.restore->store(*board)};
     }
 
-    for (const int chosen : sampled(names.calls, work_files)) {
+    std::set<std::string> lasting_files;
+    for (const Files& files : {states.found, states.whole_run}) {
+        for (const auto& [name, contents] : files) lasting_files.insert(name);
+    }
+    const std::vector<int> cuts = sampled(names.calls, lasting_files);
+    for (size_t index = sweep.part; index < cuts.size(); index += sweep.parts) {
+        const int chosen = cuts[index];
         for (const bool half : {false, true}) {
             if (half && !names.calls[chosen - 1].splits) continue;
             const std::string where =

@@ -41,4 +41,7 @@ struct PowerCutSweep {
 
     // Fits each new board beyond the program's healthy board, as the fixture's own board was fitted.
     std::function<void(sim::Pc&)> fit;
+
+    // A long sweep is run in parts, each of every `parts`-th cut.
+    size_t part = 0, parts = 1;
 };
