@@ -33,6 +33,21 @@ testing::Matcher<RunResult> ExitsWith(int exit_code);
 // What the technician goes by: the exit code, and each test's verdict and Standard Error Code in turn.
 std::string verdict_of(const RunResult& result);
 
+// Where the disk stops taking directory writes (as when the power goes) while a record, an image or a backup
+// is replaced. A replacement writes its journal and renames it, deletes the old file, and renames the scratch
+// file in its place.
+struct ReplacementCut {
+    const char* where;
+    int renames_left;     // before the disk stops
+    int stopping_rename;  // or the rename at which it stops, with the deletes before it done
+    bool new_file_kept;   // the old file was gone at the cut, so the next run puts the new one in its place
+};
+
+inline constexpr ReplacementCut replacement_cuts[] = {
+    {"after the journal is written", 1, 0, false},
+    {"after the old file is deleted", 0, 2, true},
+};
+
 class ProgramTest : public testing::Test {
 protected:
     enum class Fitted { healthy_board, nothing };
@@ -94,6 +109,10 @@ protected:
     RunResult interrupt_after_every_write(
         const std::string& arguments, uint16_t port, uint32_t value, sim::Time delay,
         const std::function<void()>& interrupt, const std::function<void()>& check = [] {});
+
+    // Stops the disk as `cut` says in the runs that follow, until mend_disk.
+    void cut_replacements(const ReplacementCut& cut);
+    void mend_disk();
 
     // Replaces the program's package; or uses the one that ships, with further lines behind it.
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }
