@@ -118,8 +118,8 @@ TEST_F(ProbeRun, CtrlBreakLeavesNoRecordHalfWritten) {
 
 // Records are written whole or not at all: the write fails without asking, so Abort cannot cut it.
 TEST_F(ProbeRun, AWriteProtectedDiskFailsARecordWithoutAsking) {
+    const std::set<std::string> files = drive.names();
     pc.dos.files.write_protected = true;
     EXPECT_THAT(run("/tests 0"), Not(Prints("Abort, Retry, Fail?")));
-    EXPECT_FALSE(drive.has("selfsens.cfg"));
-    EXPECT_FALSE(drive.has("replace.new"));
+    EXPECT_EQ(drive.names(), files);
 }

@@ -56,3 +56,20 @@ std::optional<std::string> Drive::record(const std::string& key, const std::stri
     }
     return value;
 }
+
+std::set<std::string> Drive::names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+        if (entry.is_regular_file()) names.insert(fs::relative(entry.path(), folder_));
+    }
+    return names;
+}
+
+std::optional<std::string> scratch_named_by_journal(const std::string& contents) {
+    constexpr size_t journal_bytes = 92, scratch_offset = 14, scratch_size = 14;
+    if (contents.size() != journal_bytes || !contents.starts_with("REPLACE\x1A")) return {};
+    std::string name = contents.substr(scratch_offset, scratch_size);
+    name.resize(name.find('\0'));
+    for (char& character : name) character = toupper(character);
+    return name;
+}

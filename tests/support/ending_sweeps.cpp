@@ -33,13 +33,23 @@ void put_back(const Drive& drive, sim::Dos& dos, const Leftovers& leftovers) {
     }
 }
 
+// The journals of cut file replacements, and the scratch files that they name.
+std::set<std::string> journal_files(const Leftovers& left) {
+    std::set<std::string> names;
+    for (const auto& [name, contents] : left.files) {
+        if (const auto scratch = scratch_named_by_journal(contents)) names.insert({name, *scratch});
+    }
+    return names;
+}
+
 // A cut run may leave a file as it found it or partly as a whole run leaves it, but leaves no work file
 // behind and loses none of the files that a whole run keeps. A variable holds its old value or its new one.
+// Only the journal of a replacement that was cut short may stay, with the scratch file it names, for the
+// next run to settle.
 void expect_nothing_lost_or_left(const Leftovers& found, const Leftovers& whole_run, const Leftovers& left) {
+    const std::set<std::string> journal = journal_files(left);
     for (const auto& [name, contents] : left.files) {
-        // The old copy of a replaced file, when deleting it failed: the next replacement deletes it first.
-        if (name.ends_with('~')) continue;
-        EXPECT_TRUE(found.files.contains(name) || whole_run.files.contains(name))
+        EXPECT_TRUE(found.files.contains(name) || whole_run.files.contains(name) || journal.contains(name))
             << "C:\\" << name << " is left over";
     }
     for (const auto& [name, contents] : found.files) {
@@ -72,7 +82,15 @@ RunResult ProgramTest::abort_at_every_disk_call(const std::string& arguments,
         };
         run(arguments);
         check();
-        expect_nothing_lost_or_left(found, whole_run, leftovers_of(drive, pc.dos));
+        const Leftovers left = leftovers_of(drive, pc.dos);
+        expect_nothing_lost_or_left(found, whole_run, left);
+        if (journal_files(left).empty()) continue;
+        SCOPED_TRACE("the next run");
+        pc.dos.on_file_call = nullptr;
+        run(arguments);
+        const Leftovers settled = leftovers_of(drive, pc.dos);
+        expect_nothing_lost_or_left(found, whole_run, settled);
+        EXPECT_THAT(journal_files(settled), testing::IsEmpty());
     }
     pc.dos.on_file_call = nullptr;
     pc.dos.output_to_disk = false;

@@ -246,13 +246,14 @@ TEST_F(Dskchk, AFullOrFailingDiskLeavesThePreviousPartitionBackup) {
     const auto saved = disk.data[{0, 0, 1}];
     disk.data[{0, 0, 1}].fill('n');
 
+    // The journal of the replacement takes 92 of them while the new backup is written.
     pc.dos.files.free_bytes = 600;
-    EXPECT_THAT(run("/tests 10 /file c:\\a.pt"), FailsWith("0070A004", "Expected: 1024, Received: 600"));
+    EXPECT_THAT(run("/tests 10 /file c:\\a.pt"), FailsWith("0070A004", "Expected: 1024, Received: 508"));
     EXPECT_EQ(drive.read("a.pt"), backup);
     pc.dos.files.free_bytes = 1 << 20;
     pc.dos.files.renames_left = 1;
-    EXPECT_THAT(run("/tests 10 /file c:\\a.pt"), FailsWith("0070A005", "C:\\A.PT"));
-    EXPECT_FALSE(drive.has("a.pt"));
+    EXPECT_THAT(run("/tests 10 /file c:\\a.pt"), FailsWith("0070A002", "C:\\A.PT: Permission denied"));
+    EXPECT_EQ(drive.read("a.pt"), backup);
 
     pc.dos.files.renames_left.reset();
     EXPECT_THAT(run("/tests 11 /file c:\\a.pt"), Passes());
