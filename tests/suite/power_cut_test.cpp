@@ -17,6 +17,11 @@ using Bytes = std::vector<uint8_t>;
 
 std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
+std::string upper_case(std::string text) {
+    std::ranges::transform(text, text.begin(), toupper);
+    return text;
+}
+
 // Every program whose self-sense writes records on its healthy board, and the parts that its sweep is run in.
 // Those of ledcheck, lcdcheck, ecccheck, dmiset and tvcheck write none there.
 struct SelfSense {
@@ -199,7 +204,8 @@ TEST_P(ImagePowerCut, LeavesTheOldImageOrTheWholeNewOne) {
     ASSERT_THAT(run(sim::format("/tests %d", kind.save) + file), Passes());
     kind.set_new(pc);
     PowerCutSweep sweep = {.arguments = sim::format("/tests %d", kind.save) + file};
-    sweep.restore = {sim::format("/tests %d", kind.restore) + file, kind.set_found, kind.store};
+    sweep.restore = {upper_case(kind.file), sim::format("/tests %d", kind.restore) + file, kind.set_found,
+                     kind.store};
     sweep.next_runs = {{kind.program, sweep.arguments}, {"siocheck", "/tests 0"}};
     sweep.fit = kind.fit;
     sweep.own_files = kind.own_files;
@@ -225,16 +231,16 @@ TEST_F(DskchkPowerCut, LeavesTheOldPartitionBackupOrTheWholeNewOne) {
     disk.data[{0, 0, 1}].fill('a');
     disk.data[{0, 0, 2}].fill('b');
     PowerCutSweep sweep = {.arguments = "/tests 10 /file c:\\a.pt"};
-    sweep.restore = {"/tests 11 /file c:\\a.pt", [](sim::Pc& pc) { pc.get<sim::FixedDisk>().data.clear(); },
-                     [](sim::Pc& pc) {
-                         std::string state;
-                         for (const auto& [address, sector] : pc.get<sim::FixedDisk>().data) {
-                             state +=
-                                 sim::format("%d/%d/%d:", address.cylinder, address.head, address.sector) +
-                                 std::string(sector.begin(), sector.end());
-                         }
-                         return state;
-                     }};
+    sweep.restore = {
+        "A.PT", "/tests 11 /file c:\\a.pt", [](sim::Pc& pc) { pc.get<sim::FixedDisk>().data.clear(); },
+        [](sim::Pc& pc) {
+            std::string state;
+            for (const auto& [address, sector] : pc.get<sim::FixedDisk>().data) {
+                state += sim::format("%d/%d/%d:", address.cylinder, address.head, address.sector) +
+                         std::string(sector.begin(), sector.end());
+            }
+            return state;
+        }};
     sweep.next_runs = {{"dskchk", "/tests 10 /file c:\\a.pt"}, {"siocheck", "/tests 0"}};
     cut_power_at_every_disk_call(sweep);
 }

@@ -374,6 +374,12 @@ RunResult ProgramTest::cut_power_at_every_disk_call(PowerCutSweep sweep) {
                                testing::PrintToString(outcome) +
                                    " is no restore of the old image or the new, " +
                                    "nor a refusal that leaves the store alone");
+                const std::string& image = sweep.restore->file;
+                const std::string left = drive.has(image) ? drive.read(image) : "(none)";
+                findings.check(
+                    left == value_or_none(states.found, image) ||
+                        left == value_or_none(states.whole_run, image),
+                    "after the restore, C:\\" + image + " is neither the old image nor the whole new one");
             }
             const std::vector<std::string> verdicts = next_runs(*board);
             for (size_t index = 0; index < verdicts.size(); ++index) {

@@ -18,8 +18,9 @@ struct PowerCutSweep {
 
     // A restore of the image that the cut run saves, the first run on the new machine. It must restore the
     // old image or the whole new one, as a restore of either does after no cut, or be refused and leave
-    // the store as it found it.
+    // the store as it found it; and it must leave the old image or the whole new one.
     struct Restore {
+        std::string file;  // the image, which must be the old one or the whole new one after the restore
         std::string arguments;
         std::function<void(sim::Pc&)> set_found;     // the store as the restore finds it
         std::function<std::string(sim::Pc&)> store;  // the whole of its state
