@@ -69,6 +69,18 @@ TEST_P(UsersFiles, StayAsTheyAreWhileTheProgramWritesItsFiles) {
     for (const auto& [name, contents] : users_files) EXPECT_EQ(drive.read(name), contents) << name;
 }
 
+// A replacement stopped at any step is settled by the next run, which leaves the drive as a whole run does:
+// the records of another program are still there, and so are the user's files.
+TEST_P(UsersFiles, StayAsTheyAreWhenASaveIsCutAtAnyStep) {
+    for (const auto& [name, contents] : users_files) drive.write(name, contents);
+    drive.write("selfsens.cfg", "[other]\r\nnumber = 3\r\n");
+    ASSERT_THAT(run(GetParam().arguments), Passes());
+    stop_disk_at_every_directory_write(GetParam().arguments, [&] {
+        for (const auto& [name, contents] : users_files) EXPECT_EQ(drive.read(name), contents) << name;
+    });
+    EXPECT_THAT(drive.read("selfsens.cfg"), HasSubstr("[other]\r\nnumber = 3\r\n"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Saves, UsersFiles,
     testing::Values(Save{"fpcheck", "TIME_OUT = 4\n", true, "/tests 0"},

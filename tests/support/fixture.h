@@ -74,6 +74,14 @@ protected:
     RunResult abort_at_every_disk_call(
         const std::string& arguments, const std::function<void()>& check = [] {});
 
+    // One whole run, which it returns, counting the DOS calls that create, delete or rename a file; then, for
+    // each of them (a sample of 16 or so where there are more), a run where the disk takes no directory write
+    // from that call on (as when the power goes in a replacement), and a next run on a mended disk. The cut
+    // run may lose no file and leave only the journal of a replacement with what it names; the next run must
+    // settle that and leave the drive as the whole run did. `check` looks at the board after each next run.
+    RunResult stop_disk_at_every_directory_write(
+        const std::string& arguments, const std::function<void()>& check = [] {});
+
     // With BREAK=ON: one whole run, which it returns; then one more for each DOS call of its start (up to its
     // first print) and of its exit path (from its last print on), with Ctrl-Break pressed at that call. Each
     // ends with exit code 2.
