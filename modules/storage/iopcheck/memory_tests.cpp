@@ -90,16 +90,19 @@ uint32_t sum_bytes(const void* context) {
 
 std::optional<Range> prepare_dram() {
     const auto size = configure_dram_from_package();
-    if (!size || !map_dram()) return std::nullopt;
-    return read_range(dram_keys, dram_base, *size);
+    if (!size) return std::nullopt;
+    const auto range = read_range(dram_keys, dram_base, *size);
+    return range && map_dram() ? range : std::nullopt;
 }
 
 std::optional<Range> prepare_sram() {
-    if (!map_sram_and_status()) return std::nullopt;
+    // The sizing writes the SRAM, so the range is checked against the size that the package expects first.
     const auto expected = required_number(sram_size_key);
     if (!expected) return std::nullopt;
+    const auto range = read_range(sram_keys, sram_base, uint32_t{*expected} * kilobyte);
+    if (!range || !map_sram_and_status()) return std::nullopt;
     const uint16_t size = qdm_size_sram();
-    if (size == *expected) return read_range(sram_keys, sram_base, uint32_t{size} * kilobyte);
+    if (size == *expected) return range;
     report_test_error(Error::size_mismatch, "SRAM", *expected, size);
     return std::nullopt;
 }

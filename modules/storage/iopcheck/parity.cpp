@@ -23,8 +23,9 @@ bool parity_error_seen() { return x470_atu_status.read() & atu_status_parity_err
 
 std::optional<Range> prepare(RangeKeys keys) {
     const auto size = configure_dram_from_package();
-    if (!size || !map_dram_for_parity()) return std::nullopt;
-    return read_range(keys, parity_base, *size, default_range);
+    if (!size) return std::nullopt;
+    const auto range = read_range(keys, parity_base, *size, default_range);
+    return range && map_dram_for_parity() ? range : std::nullopt;
 }
 
 bool raises_errors(uint32_t address, const Pass& pass) {
