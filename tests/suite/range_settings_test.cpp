@@ -1,0 +1,172 @@
+// Every address range that a program takes from its package, at the edges of the space it addresses: a range
+// that ends exactly at the top is used, one that passes it is refused with the program's own parameter error
+// before the first access, and so are an empty range and the largest that the setting holds. Past the top the
+// addresses would wrap to the bottom of the space: the interrupt vectors and DOS, a memory's first cells, the
+// DMA controller's ports. Whatever happens, nothing outside the range changes.
+
+#include <numeric>
+
+#include "sim/devices/brumal.h"
+#include "sim/devices/ipmb_controller.h"
+#include "sim/devices/qdm.h"
+#include "sim/devices/yut.h"
+#include "tests/support/range_sweep.h"
+
+namespace {
+
+using sim::format;
+using sim::kib;
+using sim::mib;
+
+std::string case_name(const RangeCase& range) {
+    std::string name = range.name;
+    std::ranges::replace_if(
+        name, [](char c) { return !isalnum(c); }, '_');
+    return name;
+}
+
+// A refused range fails each test that reads it with this error, before any test result is a pass.
+testing::Matcher<RunResult> Refused(const std::string& code, const std::string& text) {
+    return AllOf(FailsWith(code, text), Not(Prints(": PASSED")));
+}
+
+// memcheck: physical memory up to 4 GiB, in ranges of whole megabytes.
+
+constexpr uint32_t top_megabyte = 0xFFF00000;
+constexpr uint32_t bios_tick_count = 0x46C;
+
+std::string memory_range(uint32_t start, uint32_t size) {
+    return format("mem_start_00 = 0x%X\nmem_size_00 = 0x%X\n", start, size);
+}
+
+const RangeCase memory_ranges[] = {
+    {"ends at 4 GiB", memory_range(top_megabyte, mib), ""},
+    {"wraps past 4 GiB", memory_range(0xFFF80000, mib), "MEM_SIZE_00"},
+    {"empty", memory_range(mib, 0), "MEM_SIZE_00"},
+    {"largest start and size", memory_range(0xFFF80000, 0xFFF00000), "MEM_SIZE_00"},
+    {"second range wraps", memory_range(mib, mib) + "mem_start_01 = 0xFFF80000\nmem_size_01 = 0x100000\n",
+     "MEM_SIZE_01"},
+};
+
+class MemoryRanges : public ProgramTest, public testing::WithParamInterface<RangeCase> {
+protected:
+    // RAM in the top megabyte, so that a range which ends at 4 GiB has memory to test.
+    MemoryRanges() : ProgramTest("memcheck") { pc.memory.map_storage(top_megabyte, top_ram); }
+
+    std::vector<uint8_t> top_ram = std::vector<uint8_t>(mib, 0x5A);
+};
+
+// Tests 3 and 15 walked a wrapped range into the interrupt vectors and DOS.
+TEST_P(MemoryRanges, TestsOnlyARangeThatFitsBelow4GiB) {
+    const RangeCase& range = GetParam();
+    package(range.lines + "test_base_memory = NO\n");
+    const std::vector<uint8_t> memory(pc.memory.cells().begin(), pc.memory.cells().end());
+    const std::vector<uint8_t> top = top_ram;
+    // A range that fits is tested by the two that walked a wrapped one and by test 5, which takes its first
+    // dword: the other tests walk ranges the same way and would add half a minute.
+    const std::string tests = range.refused() ? "3,15" : "3,5,15";
+    const RunResult result = run("/tests " + tests);
+    if (range.refused()) {
+        const std::string text = "Can't find configuration parameter " + range.refused_key + "\n";
+        EXPECT_THAT(result, AllOf(Refused("00403001", text), Refused("0040F001", text)));
+    } else {
+        EXPECT_THAT(result, Passes());
+    }
+    // The BIOS counts its ticks; the program itself lives in base memory above DOS, and saves what it tests
+    // in an XMS block.
+    std::vector<CellSpan> its_own = {{bios_tick_count, bios_tick_count + 4},
+                                     {sim::Arena::first_block * 16u, sim::Memory::base_memory_end}};
+    if (!range.refused()) its_own.push_back({pc.xms.pool_start, pc.xms.pool_end});
+    EXPECT_EQ(changes_outside(memory, pc.memory.cells(), its_own), "");
+    EXPECT_EQ(changes_outside(top, top_ram), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Memcheck, MemoryRanges, testing::ValuesIn(memory_ranges),
+                         [](const auto& info) { return case_name(info.param); });
+
+// iopcheck: the QDM module's memories, each from offset 0 up to its size, the end excluded.
+
+struct ModuleMemory {
+    std::string name;
+    std::string test;
+    std::string start_key, end_key;
+    uint32_t size;  // as the package below gives it
+    enum Kind { dram, sram, flash } kind;
+};
+
+void PrintTo(const ModuleMemory& memory, std::ostream* out) { *out << memory.name; }
+
+constexpr char module_sizes[] = "QDM_DRAM_SIZE = 4\nQDM_SRAM_SIZE = 8\n";
+
+const ModuleMemory module_memories[] = {
+    {"dram", "2", "QDM_DRAM_START_ADDR", "QDM_DRAM_END_ADDR", 4 * mib, ModuleMemory::dram},
+    {"dram_parity", "16", "QDM_DRAM_START_ADDR", "QDM_DRAM_END_ADDR", 4 * mib, ModuleMemory::dram},
+    {"parity", "15", "QDM_PARITY_START_ADDRESS", "QDM_PARITY_END_ADDRESS", 4 * mib, ModuleMemory::dram},
+    {"sram", "4", "QDM_SRAM_START_ADDR", "QDM_SRAM_END_ADDR", 8 * kib, ModuleMemory::sram},
+    {"flash", "5", "QDM_CHECKSUM_START_ADDR", "QDM_CHECKSUM_END_ADDR", mib, ModuleMemory::flash},
+};
+
+std::vector<RangeCase> module_ranges(const ModuleMemory& memory) {
+    const auto range = [&](uint32_t start, uint32_t end) {
+        return format("%s = 0x%X\n%s = 0x%X\n", memory.start_key.c_str(), start, memory.end_key.c_str(), end);
+    };
+    return {
+        {"ends at the top", range(memory.size - 0x100, memory.size), ""},
+        {"passes the top", range(memory.size - 0x100, memory.size + 1), memory.end_key},
+        {"empty", range(0x100, 0x100), memory.end_key},
+        {"ends below its start", range(0x200, 0x100), memory.end_key},
+        {"largest start", range(0xFFFFFFFF, 0xFFFFFFFF), memory.start_key},
+        {"largest end", range(0, 0xFFFFFFFF), memory.end_key},
+    };
+}
+
+class ModuleRanges : public ProgramTest, public testing::WithParamInterface<ModuleMemory> {
+protected:
+    ModuleRanges() : ProgramTest("iopcheck") {}
+
+    // The flash's sum over the range, which test 5 compares with the package's.
+    uint16_t flash_sum(uint32_t start, uint32_t end) {
+        return std::accumulate(module.flash.begin() + start, module.flash.begin() + end, 0) & 0xFFFF;
+    }
+
+    sim::Qdm& module = pc.get<sim::Qdm>();
+};
+
+TEST_P(ModuleRanges, TestsOnlyARangeInsideTheMemory) {
+    const ModuleMemory& memory = GetParam();
+    const std::string code = format("08E%02X001", std::stoi(memory.test));
+    for (const RangeCase& range : module_ranges(memory)) {
+        SCOPED_TRACE(range.name);
+        const uint32_t top_start = memory.size - 0x100;
+        const std::string checksum =
+            memory.kind == ModuleMemory::flash
+                ? format("QDM_FLASH_CHECKSUM = 0x%X\n", flash_sum(top_start, memory.size))
+                : "";
+        package(module_sizes + checksum + range.lines);
+        const std::vector<uint8_t> dram = module.dram, sram = module.sram;
+        const RunResult result = run("/tests " + memory.test);
+        if (range.refused()) {
+            EXPECT_THAT(result,
+                        Refused(code, "Missing Configuration Parameter: '" + range.refused_key + "'"));
+            EXPECT_EQ(changes_outside(dram, module.dram), "");
+            EXPECT_EQ(changes_outside(sram, module.sram), "");
+            continue;
+        }
+        EXPECT_THAT(result, Passes());
+        // The SRAM holds one byte for each dword of its addresses.
+        const CellSpan tested = {top_start, memory.size};
+        EXPECT_EQ(
+            changes_outside(dram, module.dram, {memory.kind == ModuleMemory::dram ? tested : CellSpan{}}),
+            "");
+        EXPECT_EQ(
+            changes_outside(sram, module.sram,
+                            {memory.kind == ModuleMemory::sram ? CellSpan{tested.start / 4, tested.end / 4}
+                                                               : CellSpan{}}),
+            "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Iopcheck, ModuleRanges, testing::ValuesIn(module_memories),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
