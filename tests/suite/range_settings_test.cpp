@@ -5,6 +5,7 @@
 // DMA controller's ports. Whatever happens, nothing outside the range changes.
 
 #include <numeric>
+#include <set>
 
 #include "sim/devices/brumal.h"
 #include "sim/devices/ipmb_controller.h"
@@ -168,5 +169,155 @@ TEST_P(ModuleRanges, TestsOnlyARangeInsideTheMemory) {
 
 INSTANTIATE_TEST_SUITE_P(Iopcheck, ModuleRanges, testing::ValuesIn(module_memories),
                          [](const auto& info) { return info.param.name; });
+
+// The EEPROM tests of the four controller programs: a first and a last cell, both included.
+
+struct ControllerEeprom {
+    std::string program;
+    std::string test;
+    std::string key_prefix;  // of the START and END keys
+    std::string error_code;  // of the parameter error
+    bool wide_addresses;     // 16-bit cell numbers, so no range can pass their top
+};
+
+void PrintTo(const ControllerEeprom& eeprom, std::ostream* out) { *out << eeprom.program; }
+
+const ControllerEeprom controller_eeproms[] = {
+    {"fpccheck", "15", "", "0780F001", false},
+    {"pbccheck", "7", "PBC_", "07B07001", false},
+    {"psccheck", "8", "PSC_", "07C08001", false},
+    {"hsccheck", "13", "", "07D0D001", true},
+};
+
+std::vector<RangeCase> eeprom_ranges(const ControllerEeprom& eeprom) {
+    const std::string start_key = eeprom.key_prefix + "EEPROM_START",
+                      end_key = eeprom.key_prefix + "EEPROM_END";
+    const auto range = [&](uint32_t first, uint32_t last) {
+        return format("%s = 0x%X\n%s = 0x%X\n", start_key.c_str(), first, end_key.c_str(), last);
+    };
+    if (eeprom.wide_addresses) {
+        return {{"ends at the top", range(0xFFFE, 0xFFFF), ""},
+                {"largest", range(0xFFFF, 0xFFFF), ""},
+                {"ends below its start", range(0x41, 0x40), end_key}};
+    }
+    return {{"ends at the top", range(0xFE, 0xFF), ""},
+            {"passes the top", range(0xFF, 0x100), end_key},
+            {"ends below its start", range(0x41, 0x40), end_key},
+            {"largest start", range(0xFFFF, 0xFFFF), start_key},
+            {"largest end", range(0, 0xFFFF), end_key}};
+}
+
+class EepromRanges : public ProgramTest, public testing::WithParamInterface<ControllerEeprom> {
+protected:
+    EepromRanges() : ProgramTest(GetParam().program) {
+        for (int index = 0; sim::IpmbController* controller = pc.find<sim::IpmbController>(index); ++index) {
+            controller->on_request = [this](const sim::IpmbController::Request& request) {
+                const bool is_write = request.command == 0x1B || request.command == 0x32;
+                if (is_write && request.data.size() == 3)
+                    written.insert(request.data[1] << 8 | request.data[0]);
+            };
+        }
+    }
+
+    std::set<uint32_t> written;  // the cells that write messages named
+};
+
+TEST_P(EepromRanges, WritesOnlyTheCellsOfARangeInsideTheEeprom) {
+    const ControllerEeprom& eeprom = GetParam();
+    for (const RangeCase& range : eeprom_ranges(eeprom)) {
+        SCOPED_TRACE(range.name);
+        sample_package("\n" + range.lines);
+        written.clear();
+        const RunResult result = run_leaving_drive("/tests " + eeprom.test);
+        if (range.refused()) {
+            EXPECT_THAT(result, Refused(eeprom.error_code,
+                                        "Missing Configuration Parameter: '" + range.refused_key + "'"));
+            EXPECT_THAT(written, testing::IsEmpty());
+            continue;
+        }
+        EXPECT_THAT(result, Passes());
+        const uint32_t first = range.name == "largest" ? 0xFFFF : eeprom.wide_addresses ? 0xFFFE : 0xFE;
+        const uint32_t last = eeprom.wide_addresses ? 0xFFFF : 0xFF;
+        EXPECT_THAT(written, testing::Each(testing::AllOf(testing::Ge(first), testing::Le(last))));
+        EXPECT_FALSE(written.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controllers, EepromRanges, testing::ValuesIn(controller_eeproms),
+                         testing::PrintToStringParamName());
+
+// Port bases: a chip's registers lie at fixed offsets above the base, and past FFFFh they would wrap to the
+// DMA controller's registers at 0000h.
+
+struct PortBase {
+    std::string program;
+    std::string arguments;  // the tests, and any switches the setting needs
+    std::string lines;      // a format with the base
+    bool in_records;        // the lines go behind the records of a self-sense, which hold over the package
+    uint16_t top_base;      // the highest base whose registers all fit
+    std::string refusal;    // a format with the base
+    std::function<void(sim::Pc&, uint16_t base)> fit_chip;  // at a base, or nothing where no model can move
+};
+
+void PrintTo(const PortBase& base, std::ostream* out) { *out << base.program; }
+
+const PortBase port_bases[] = {
+    {"siocheck", "/tests 3", "base_port = 0x%X\n", false, 0xFFFE, "Specify \"base_port\" in the .PKG file",
+     [](sim::Pc& pc, uint16_t base) { pc.get<sim::Yut>().strap_to(base); }},
+    {"siocheck", "/tests 3 /port 0x%X", "", false, 0xFFFE, "Specify \"base_port\" in the .PKG file",
+     [](sim::Pc& pc, uint16_t base) { pc.get<sim::Yut>().strap_to(base); }},
+    {"asicmon", "/tests 2", "ADDRESS = 0x%X\n", false, 0xFFF9,
+     "Parameter ADDRESS = 0x%X, numeric conversion failed", nullptr},
+    {"smbmon", "/tests 1", "interface = ISA\nisa_addr = 0x%X\n", true, 0xFFF9,
+     "Configuration parameter invalid: isa_addr = 0x%X", nullptr},
+    {"lptcheck", "/tests 10 /port 0x378 /type 4 /sio 0x%X", "", false, 0xFFFE, "\"/sio\"", nullptr},
+};
+
+class PortBases : public ProgramTest, public testing::WithParamInterface<PortBase> {
+protected:
+    PortBases() : ProgramTest(GetParam().program) {
+        sample_package();
+        if (GetParam().in_records) {
+            EXPECT_THAT(run("/tests 0"), Passes());
+            records = drive.read("selfsens.cfg");
+        }
+        pc.ports.on_write = [this](uint16_t port, uint32_t) {
+            if (port < 0x10) low_ports_written.insert(port);
+        };
+    }
+
+    RunResult run_at(uint16_t base) {
+        const PortBase& setting = GetParam();
+        const std::string lines = format(setting.lines.c_str(), base);
+        if (setting.in_records) {
+            drive.write("selfsens.cfg", records + lines);
+        } else {
+            sample_package(lines);
+        }
+        return run_leaving_drive(format(setting.arguments.c_str(), base));
+    }
+
+    std::string records;
+    std::set<uint16_t> low_ports_written;
+};
+
+TEST_P(PortBases, RefusesABaseWhosePortsWouldWrap) {
+    const PortBase& setting = GetParam();
+    if (setting.fit_chip) setting.fit_chip(pc, setting.top_base);
+    const RunResult at_top = run_at(setting.top_base);
+    EXPECT_THAT(at_top, Not(Prints(format(setting.refusal.c_str(), setting.top_base))));
+    if (setting.fit_chip) {
+        EXPECT_THAT(at_top, Passes());
+    }
+    for (const uint32_t base : {setting.top_base + 1, 0xFFFF}) {
+        SCOPED_TRACE(format("base %X", base));
+        EXPECT_THAT(run_at(base), AllOf(ExitsWith(0xFF), Prints(format(setting.refusal.c_str(), base)),
+                                        Not(Prints(": PASSED"))));
+    }
+    EXPECT_THAT(low_ports_written, testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, PortBases, testing::ValuesIn(port_bases),
+                         [](const auto& info) { return info.param.program + std::to_string(info.index); });
 
 }  // namespace
