@@ -7,7 +7,9 @@
 #include <numeric>
 #include <set>
 
+#include "sim/bios/fixed_disk.h"
 #include "sim/devices/brumal.h"
+#include "sim/devices/dac960.h"
 #include "sim/devices/ipmb_controller.h"
 #include "sim/devices/qdm.h"
 #include "sim/devices/yut.h"
@@ -319,5 +321,93 @@ TEST_P(PortBases, RefusesABaseWhosePortsWouldWrap) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, PortBases, testing::ValuesIn(port_bases),
                          [](const auto& info) { return info.param.program + std::to_string(info.index); });
+
+// raidchk: blocks of a drive behind the RAID controller, the first and the last included; the drive's last
+// block is 999. A range of a second drive that passes its top is refused before the first drive is written.
+
+std::string drive_range(int number, int drive, uint32_t first, uint32_t last) {
+    return format("dac_test_drive_%02d = 0x%X\ndac_begin_lba_%02d = %u\ndac_end_lba_%02d = %u\n", number,
+                  drive, number, first, number, last);
+}
+
+const RangeCase block_ranges[] = {
+    {"ends at the last block", drive_range(0, 0x12, 936, 999), ""},
+    {"ends at the last block, at random", drive_range(0, 0x12, 990, 999) + "DAC_Test_Type = 2\n", ""},
+    {"passes the last block", drive_range(0, 0x12, 936, 1000), "greater than its Maximum"},
+    {"ends below its start", drive_range(0, 0x12, 11, 10), "greater than its Last"},
+    {"largest", drive_range(0, 0x12, 0xFFFFFFFF, 0xFFFFFFFF), "greater than its Maximum"},
+    {"second drive passes its last block",
+     drive_range(0, 0x12, 0, 10) + drive_range(1, 0x00, 0, 0xFFFFFFFF) + "dac_test_drives = 2\n",
+     "greater than its Maximum"},
+};
+
+class BlockRanges : public ProgramTest, public testing::WithParamInterface<RangeCase> {
+protected:
+    BlockRanges() : ProgramTest("raidchk") {}
+
+    std::set<uint32_t> blocks_written(int drive) {
+        std::set<uint32_t> blocks;
+        for (const auto& [block, data] : controller.drives[drive].written) blocks.insert(block);
+        return blocks;
+    }
+
+    sim::Dac960& controller = pc.get<sim::Dac960>();
+};
+
+TEST_P(BlockRanges, WritesOnlyTheBlocksOfARangeOnTheDrive) {
+    const RangeCase& range = GetParam();
+    package(
+        "MYLEX_CONTROLLER_VENDOR_ID = 0x1069\nDAC960_DEVICE_ID = 1\ndac_test_drives = 1\nDAC_Test_Type = 1\n" +
+        range.lines);
+    const RunResult result = run("/tests 5");
+    if (range.refused()) {
+        EXPECT_THAT(result, Refused("0620504a", range.refused_key));
+        for (const int drive : {0x00, 0x12}) EXPECT_THAT(blocks_written(drive), testing::IsEmpty());
+        return;
+    }
+    EXPECT_THAT(result, Passes());
+    const std::set<uint32_t> written = blocks_written(0x12);
+    ASSERT_FALSE(written.empty());
+    EXPECT_GE(*written.begin(), range.name == "ends at the last block" ? 936u : 990u);
+    EXPECT_LE(*written.rbegin(), 999u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Raidchk, BlockRanges, testing::ValuesIn(block_ranges),
+                         [](const auto& info) { return case_name(info.param); });
+
+// dskchk: cylinders of the BIOS's fixed disk, the first and the last included; its last cylinder is 11.
+
+const RangeCase cylinder_ranges[] = {
+    {"ends at the last cylinder", "/firstcyl 10 /lastcyl 11", ""},
+    {"passes the last cylinder", "/firstcyl 10 /lastcyl 12", "0070400E"},
+    {"ends below its start", "/firstcyl 7 /lastcyl 6", "0070400E"},
+    {"largest first", "/firstcyl 65535", "0070400E"},
+    {"largest last", "/lastcyl 65535", "0070400E"},
+};
+
+class CylinderRanges : public ProgramTest, public testing::WithParamInterface<RangeCase> {
+protected:
+    CylinderRanges() : ProgramTest("dskchk") {
+        package("cylinders = 11\nheads = 2\nsectors = 17\nseed = 77\n");
+    }
+};
+
+TEST_P(CylinderRanges, WritesOnlyTheCylindersOfARangeOnTheDisk) {
+    const RangeCase& range = GetParam();
+    sim::FixedDisk& disk = pc.get<sim::FixedDisk>();
+    const RunResult result = run_leaving_drive("/tests 4 " + range.lines);
+    if (range.refused()) {
+        EXPECT_THAT(result, Refused(range.refused_key, ""));
+        EXPECT_THAT(disk.written, testing::IsEmpty());
+        return;
+    }
+    EXPECT_THAT(result, Passes());
+    ASSERT_FALSE(disk.written.empty());
+    EXPECT_EQ(disk.written.begin()->first, 10);
+    EXPECT_EQ(disk.written.rbegin()->first, 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dskchk, CylinderRanges, testing::ValuesIn(cylinder_ranges),
+                         [](const auto& info) { return case_name(info.param); });
 
 }  // namespace
