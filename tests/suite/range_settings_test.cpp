@@ -410,4 +410,40 @@ TEST_P(CylinderRanges, WritesOnlyTheCylindersOfARangeOnTheDisk) {
 INSTANTIATE_TEST_SUITE_P(Dskchk, CylinderRanges, testing::ValuesIn(cylinder_ranges),
                          [](const auto& info) { return case_name(info.param); });
 
+// cfgimg: the CMOS image covers indices 0 up to AT_cmos_size, the last one, in whole lines of 16. Index 80h
+// and above would set the NMI mask and reach index 0 again.
+
+const RangeCase cmos_sizes[] = {
+    {"ends at the last index", "AT_cmos_size = 127\n", ""},
+    {"passes the last index", "AT_cmos_size = 128\n", "AT_CMOS_SIZE"},
+    {"short of a line", "AT_cmos_size = 14\n", "AT_CMOS_SIZE"},
+    {"largest", "AT_cmos_size = 65535\n", "AT_CMOS_SIZE"},
+};
+
+class CmosSizes : public ProgramTest, public testing::WithParamInterface<RangeCase> {
+protected:
+    CmosSizes() : ProgramTest("cfgimg") {
+        package("AT_cmos_size = 127\n");
+        EXPECT_THAT(run("/tests 3 /file a.cms"), Passes());
+    }
+};
+
+// The image is saved in full first; test 4 restores it with the size of the case. The clock counts on by
+// itself, and a restore may write the status registers behind it.
+TEST_P(CmosSizes, RestoresOnlyTheIndicesOfTheCmos) {
+    const RangeCase& range = GetParam();
+    package(range.lines);
+    const auto cmos = pc.cmos.bytes;
+    const RunResult result = run_leaving_drive("/tests 4 /file a.cms");
+    if (range.refused()) {
+        EXPECT_THAT(result, Refused("0010400E", range.refused_key));
+    } else {
+        EXPECT_THAT(result, Passes());
+    }
+    EXPECT_EQ(changes_outside(cmos, pc.cmos.bytes, {{0, 0x0E}}), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cfgimg, CmosSizes, testing::ValuesIn(cmos_sizes),
+                         [](const auto& info) { return case_name(info.param); });
+
 }  // namespace
