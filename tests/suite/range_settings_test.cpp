@@ -73,7 +73,9 @@ TEST_P(MemoryRanges, TestsOnlyARangeThatFitsBelow4GiB) {
         const std::string text = "Can't find configuration parameter " + range.refused_key + "\n";
         EXPECT_THAT(result, AllOf(Refused("00403001", text), Refused("0040F001", text)));
     } else {
-        EXPECT_THAT(result, Passes());
+        EXPECT_THAT(result, AllOf(Passes(), Prints("Testing extended memory 0xfff00000\r"),
+                                  Prints("Testing extended memory 0xfff80000\r"),
+                                  Prints("Increment = 0x8000 starting at address 0xfff00000\r")));
     }
     // The BIOS counts its ticks; the program itself lives in base memory above DOS, and saves what it tests
     // in an XMS block.
