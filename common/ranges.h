@@ -7,7 +7,6 @@
 
 // The first address past each space.
 constexpr uint64_t physical_memory_top = uint64_t{1} << 32;
-constexpr uint32_t base_memory_top = 0x100000;
 constexpr uint32_t port_space_top = 0x10000;
 
 // Whether `size` units from `start` all lie below `top`. A range may end exactly at the top. An empty range

@@ -142,7 +142,7 @@ bool read_range_keys(int number, TestRange& range) {
            require(ShortText("dac_end_lba_%2.2d", number), range.last, failure::no_last_block_key, number);
 }
 
-// A range past the drive's last block would have the controller refuse, or wrap, the commands at its end.
+// Holds a range against the drive's last block, which READ CAPACITY gives.
 TestResult check_range(int number, const TestRange& range) {
     dac_start_unit(range.drive);
     const auto last_block = scsi_read_last_block(range.drive);
