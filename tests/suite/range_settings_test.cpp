@@ -12,6 +12,7 @@
 #include "sim/devices/dac960.h"
 #include "sim/devices/ipmb_controller.h"
 #include "sim/devices/qdm.h"
+#include "sim/devices/smbus_host.h"
 #include "sim/devices/yut.h"
 #include "tests/support/range_sweep.h"
 
@@ -323,6 +324,25 @@ TEST_P(PortBases, RefusesABaseWhosePortsWouldWrap) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, PortBases, testing::ValuesIn(port_bases),
                          [](const auto& info) { return info.param.program + std::to_string(info.index); });
+
+// smbmon's self-sense runs without the settings' checks, and looks on the ISA bus when no chip answers on the
+// SMBus.
+class SmbmonSelfSense : public ProgramTest {
+protected:
+    SmbmonSelfSense() : ProgramTest("smbmon") { pc.get<sim::SmbusHost>().slaves.clear(); }
+};
+
+TEST_F(SmbmonSelfSense, LooksOnTheIsaBusOnlyAtABaseWhosePortsFit) {
+    std::set<uint16_t> written;
+    pc.ports.on_write = [&](uint16_t port, uint32_t) { written.insert(port); };
+    for (const uint16_t base : {0xFFF9, 0xFFFA}) {
+        written.clear();
+        sample_package(format("isa_addr = 0x%X\n", base));
+        EXPECT_EQ(run("/tests 0").output, "Test 0: FAILED\n");
+        EXPECT_EQ(written.contains(0xFFFE), base == 0xFFF9) << std::hex << base;
+        EXPECT_THAT(written, testing::Each(testing::Ge(0x10))) << std::hex << base;
+    }
+}
 
 // raidchk: blocks of a drive behind the RAID controller, the first and the last included; the drive's last
 // block is 999. A range of a second drive that passes its top is refused before the first drive is written.

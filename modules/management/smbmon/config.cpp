@@ -62,15 +62,15 @@ TestResult mon_param_int(const char* key, uint16_t& value, Range range) {
     return report_test_error(Error::parameter_invalid, key, text);
 }
 
-// The chip's index and data ports lie above the base: a base near FFFFh would wrap them to the DMA
-// controller's registers.
+// The base matters only on the ISA bus.
 TestResult check_isa_ports() {
-    if (config.interface != interface_isa || ports_fit(config.isa_addr, data_port_offset + 1))
-        return test_passed;
+    if (config.interface != interface_isa || isa_ports_fit()) return test_passed;
     char text[80] = "";
     kolmu_param_string("isa_addr", text);
     return report_test_error(Error::parameter_invalid, "isa_addr", text);
 }
+
+bool isa_ports_fit() { return ports_fit(config.isa_addr, data_port_offset + 1); }
 
 TestResult mon_read_config() {
     verbose = library_has_switch("/v");
