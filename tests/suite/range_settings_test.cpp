@@ -339,7 +339,8 @@ TEST_F(SmbmonSelfSense, LooksOnTheIsaBusOnlyAtABaseWhosePortsFit) {
         written.clear();
         sample_package(format("isa_addr = 0x%X\n", base));
         EXPECT_EQ(run("/tests 0").output, "Test 0: FAILED\n");
-        EXPECT_EQ(written.contains(0xFFFE), base == 0xFFF9) << std::hex << base;
+        // The probe selects a register at the index port, base + 5, and reads it at base + 6.
+        EXPECT_EQ(written.contains(base + 5), base == 0xFFF9) << std::hex << base;
         EXPECT_THAT(written, testing::Each(testing::Ge(0x10))) << std::hex << base;
     }
 }
