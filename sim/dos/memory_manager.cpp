@@ -12,20 +12,14 @@ constexpr uint8_t get_status = 0x40;
 constexpr uint8_t iret = 0xCF;
 
 constexpr uint16_t character_device = 0x8000;
-constexpr uint16_t end_of_chain = 0xFFFF;
+constexpr size_t header_attributes = 4;
+constexpr size_t header_name = 0x0A;
 
-// The device header: next driver, attributes, strategy and interrupt entries, name.
+// A character driver's header, the last in the chain (next FFFF:FFFF), without entries of its own.
 std::vector<uint8_t> driver_header() {
-    std::vector<uint8_t> header = {uint8_t(end_of_chain),
-                                   end_of_chain >> 8,
-                                   uint8_t(end_of_chain),
-                                   end_of_chain >> 8,
-                                   0,
-                                   character_device >> 8,
-                                   0,
-                                   0,
-                                   0,
-                                   0};
+    std::vector<uint8_t> header(header_name, 0);
+    std::fill_n(header.begin(), 4, 0xFF);
+    header[header_attributes + 1] = character_device >> 8;
     for (const char letter : std::string_view("EMMXXXX0")) header.push_back(letter);
     return header;
 }
