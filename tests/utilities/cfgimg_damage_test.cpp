@@ -92,7 +92,8 @@ TEST_F(CfgimgDamage, CmsImages) {
         std::ranges::fill(banked, 0xBB);
     };
     sweep.store = [&] {
-        return std::string(cmos.begin(), cmos.end()) + std::string(banked.begin(), banked.end());
+        const auto settings = pc.cmos.without_time();
+        return std::string(settings.begin(), settings.end()) + std::string(banked.begin(), banked.end());
     };
     // The second bank, the divider and update flag, and the registers that cannot be written.
     sweep.untouched = [&] {
