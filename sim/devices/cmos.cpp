@@ -199,7 +199,10 @@ void Cmos::store_checksum() {
 
 void Cmos::record_state(MachineState& state) const {
     state["NMI mask"] = nmi_masked();
-    state["clock control"] = bytes[status_a] << 8 | bytes[status_b];
+    // What programs must put back: the divider with the bank select, SET and the interrupt enables. The rate
+    // and the modes are what a CMOS image may set.
+    state["clock control"] = (bytes[status_a] & 0xF0) << 8 | (bytes[status_b] & 0xF0);
+    state["clock modes"] = (bytes[status_a] & 0x0F) << 8 | (bytes[status_b] & 0x0F);
     state["shutdown code"] = bytes[shutdown_code];
 }
 
