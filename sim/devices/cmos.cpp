@@ -58,6 +58,21 @@ struct Format {
 
 }  // namespace
 
+std::chrono::sys_seconds ClockTime::moment() const {
+    using namespace std::chrono;
+    const sys_days date = std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day);
+    return date + std::chrono::hours(hour) + std::chrono::minutes(minute) + std::chrono::seconds(second);
+}
+
+ClockTime ClockTime::at(std::chrono::sys_seconds moment) {
+    using namespace std::chrono;
+    const sys_days date = floor<days>(moment);
+    const year_month_day ymd(date);
+    const hh_mm_ss time(moment - date);
+    return {int(ymd.year()),           int(unsigned(ymd.month())),  int(unsigned(ymd.day())),
+            int(time.hours().count()), int(time.minutes().count()), int(time.seconds().count())};
+}
+
 Cmos::Cmos(Board& board) : clock_(board.clock) {
     bytes[status_a] = 0x26;
     bytes[status_b] = 0x02;

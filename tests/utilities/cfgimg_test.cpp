@@ -433,15 +433,21 @@ TEST_F(Cfgimg, GeneratedNamesShareOneSoundBase) {
     EXPECT_TRUE(drive.has("lot-70.cms") && drive.has("lot-72.scz"));
     EXPECT_EQ(drive.record("scsi2_config_file"), "LOT-72.SCZ");
 
-    // Each run starts at 12:00:00 on 14 March 1997, second 858,340,800, and finds the earlier runs' files.
+    // Each run finds the clock at 12:00:00 on 14 March 1997, second 858,340,800, and the earlier runs' files.
     for (const auto& [unsound, base] :
          {std::pair{"..\\X", "SXYHGUC"}, {"EIGHTCHR", "TXYHGUC"}, {"", "UXYHGUC"}}) {
-        pc.memory.write32(sim::SystemBios::tick_count, sim::SystemBios::ticks_per_day / 2);
+        pc.cmos.set_time({1997, 3, 14, 12, 0, 0});
+        pc.cmos.schedule_update(pc.clock.now() + sim::second / 2);
         pc.dos.set_variable("RANDNAME", unsound);
         EXPECT_THAT(test(20, "gen"), Passes());
         EXPECT_EQ(pc.dos.variable("RANDNAME"), base);
         EXPECT_TRUE(drive.has(base + "0.lcd"s));
     }
+
+    // A clock that SET holds shows the same second for ever: the wait for the next one ends by its count.
+    pc.cmos.bytes[0x0B] = 0x82;
+    pc.dos.set_variable("RANDNAME", "");
+    EXPECT_THAT(test(20, "gen"), Passes());
 }
 
 TEST_F(Cfgimg, ShowsRecordsAndChecksTheIdentificationInEveryFormat) {

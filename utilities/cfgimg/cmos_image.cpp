@@ -41,9 +41,24 @@ bool check_cmos_size() {
     return true;
 }
 
+// The clock's date and time come from one whole read of them, so that an update falling in the middle cannot
+// give a date that the clock never held.
 Cmos read_cmos() {
     Cmos cmos{};
     for (size_t index = 0; index < image_bytes; ++index) cmos[index] = cmos_read(index);
+    ClockRegisters clock;
+    read_clock_registers(clock);
+    const auto place = [&](uint8_t index, uint8_t value) {
+        if (index < image_bytes) cmos[index] = value;
+    };
+    place(rtc_seconds, clock.second);
+    place(rtc_minutes, clock.minute);
+    place(rtc_hours, clock.hour);
+    place(rtc_weekday, clock.weekday);
+    place(rtc_day, clock.day);
+    place(rtc_month, clock.month);
+    place(rtc_year, clock.year);
+    place(rtc_century, clock.century);
     return cmos;
 }
 
