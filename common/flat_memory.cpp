@@ -29,10 +29,10 @@ uint32_t in_protected_mode(const Work& work, uint32_t page_directory = no_paging
     // There is no interrupt table over there.
     const InterruptsOff interrupts_off;
     const uint8_t cmos_index = read_cmos_index();
-    outb(cmos_index_port, cmos_index | cmos_index_nmi_masked);
+    write_cmos_index(cmos_index | cmos_index_nmi_masked);
     const auto run = [](const void* context) -> uint32_t { return (*static_cast<const Work*>(context))(); };
     const uint32_t result = call_protected(run, &work, page_directory);
-    outb(cmos_index_port, cmos_index);
+    write_cmos_index(cmos_index);
     return result;
 }
 
