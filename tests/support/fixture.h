@@ -74,7 +74,7 @@ protected:
         const std::string& arguments, const std::function<void()>& check = [] {});
 
     // One whole run, which it returns, counting the DOS calls that create, delete or rename a file; then, for
-    // each of them (a sample of 16 or so where there are more), a run where the disk takes no directory write
+    // each of them (a sample of 12 or so where there are more), a run where the disk takes no directory write
     // from that call on (as when the power goes in a replacement), and a next run on a mended disk. The cut
     // run may lose no file and leave only the journal of a replacement with what it names; the next run must
     // settle that and leave the drive as the whole run did. `check` looks at the board after each next run.
