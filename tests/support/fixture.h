@@ -121,6 +121,14 @@ protected:
     void cut_replacements(const ReplacementCut& cut);
     void mend_disk();
 
+    // The runs, in turn on one drive, once as they are and then again on the same drive as found, with an
+    // expanded-memory manager loaded: DOS then runs in virtual-8086 mode, where leaving real mode stops the
+    // machine on the manager's exception screen. With a `refusal`, each run under the manager ends with exit
+    // code FFh and that text before any test passes, and leaves the machine and drive C: as found; without
+    // one, the program never leaves real mode, and each run under the manager has its verdict from before.
+    void sweep_memory_manager(const std::vector<std::string>& runs,
+                              const std::optional<std::string>& refusal);
+
     // Replaces the program's package; or uses the one that ships, with further lines behind it.
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }
     void sample_package(const std::string& further_lines = "");

@@ -303,7 +303,7 @@ TEST_F(CfgimgCmos, SavesACanonicalText) {
 }
 
 TEST_F(CfgimgCmos, RestoresTheIndicesOfTheImageAndTheTimeOnlyOnRequest) {
-    for (const auto& [size, covered] : {std::pair{100, 96}, {255, 128}}) {
+    for (const auto& [size, covered] : {std::pair{100, 96}, {127, 128}}) {
         package(sim::format("AT_cmos_size = %d\n", size));
         auto expected = cmos;
         EXPECT_THAT(test(3, "a.cms"), Passes());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/parameters.h"
+#include "common/ranges.h"
 #include "common/system_ports.h"
 #include "runtime/text.h"
 #include "utilities/cfgimg/bios_defaults.h"
@@ -32,12 +33,15 @@ using Line = char[bytes_per_line * 3 + 1];
 uint16_t AT_cmos_size;
 size_t image_bytes;
 
+// An index of 80h or above would set the NMI mask and reach the index 80h below it, so an image would write
+// the clock and the settings a second time. A size short of a whole line gives an image of nothing.
 bool check_cmos_size() {
-    if (!kolmu_param_int("AT_cmos_size", AT_cmos_size, Radix::decimal)) {
+    const bool found = kolmu_param_int("AT_cmos_size", AT_cmos_size, Radix::decimal);
+    if (!found || !span_fits(bytes_per_line - 1, AT_cmos_size, cmos_bytes)) {
         report_test_error(Error::missing_parameter, "AT_CMOS_SIZE");
         return false;
     }
-    image_bytes = std::min<size_t>(AT_cmos_size + 1, cmos_bytes) / bytes_per_line * bytes_per_line;
+    image_bytes = (AT_cmos_size + 1) / bytes_per_line * bytes_per_line;
     return true;
 }
 
