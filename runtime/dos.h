@@ -34,6 +34,8 @@ enum DosFunction : uint16_t {
     dos_find_next = 0x4F00,
     dos_get_list_of_lists = 0x5200,
     dos_rename = 0x5600,
+    dos_create_unique = 0x5A00,
+    dos_create_new = 0x5B00,
     dos_get_psp = 0x6200,
 };
 
@@ -41,6 +43,9 @@ constexpr uint16_t dos_file_not_found = 2;
 constexpr uint16_t dos_path_not_found = 3;
 constexpr uint16_t dos_too_many_open_files = 4;
 constexpr uint16_t dos_access_denied = 5;
+constexpr uint16_t dos_no_more_files = 0x12;
+constexpr uint16_t dos_disk_full = 0x27;
+constexpr uint16_t dos_file_exists = 0x50;
 
 // The error code of the last call_dos that failed.
 extern uint16_t dos_error;

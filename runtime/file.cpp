@@ -28,6 +28,17 @@ File File::open(const char* path, Access access) {
 
 File File::create(const char* path) { return open_with(dos_create, path); }
 
+File File::create_new(const char* path) { return open_with(dos_create_new, path); }
+
+File File::create_unique(std::span<char> path) {
+    constexpr size_t name_room = 13;  // DOS writes the name and its terminator behind the folder
+    if (strlen(path.data()) + name_room > path.size()) {
+        dos_error = dos_path_not_found;
+        return File();
+    }
+    return open_with(dos_create_unique, path.data());
+}
+
 File File::append(const char* path) {
     const File file = open(path, Access::write);
     if (!file.is_open()) return dos_error == dos_file_not_found ? create(path) : file;

@@ -17,7 +17,11 @@ public:
 
     constexpr File() = default;
     static File open(const char* path, Access access = Access::read);
-    static File create(const char* path);  // empties a file that exists
+    static File create(const char* path);      // empties a file that exists
+    static File create_new(const char* path);  // fails when the file exists
+    // Creates a file under a name that DOS makes up and no file in the folder has. `path` holds the folder,
+    // ending in "\\", and gets the name behind it.
+    static File create_unique(std::span<char> path);
     static File append(const char* path);  // creates a file that does not
     static constexpr File standard_input() { return File(0); }
     static constexpr File standard_output() { return File(1); }

@@ -1,68 +1,209 @@
 #include "runtime/file_replacement.h"
 
-#include "runtime/deferred_break.h"
 #include "runtime/dos.h"
 #include "runtime/text.h"
 
 namespace {
 
-constexpr char old_copy_mark = '~';
-constexpr size_t extension_size = 3;
+constexpr char journal_extension[] = ".JNL";
+constexpr char scratch_extension[] = ".NEW";
+constexpr char journal_signature[8] = {'R', 'E', 'P', 'L', 'A', 'C', 'E', 0x1A};
+constexpr size_t scratch_name_size = 14;  // a DOS name with its terminator
+constexpr size_t file_name_size = 64;
+// So many journals of ours are settled in one call at most; more are never left by one run.
+constexpr int most_journals = 4;
 
-// False when the name does not fit, or is itself the name of an old copy.
-bool old_copy_name(const char* path, std::span<char> old_path) {
-    if (!copy_text(old_path, path)) return false;
-    char* name = old_path.data() + (file_name_of(path) - path);
-    char* dot = name;
-    while (*dot != '\0' && *dot != '.') ++dot;
-    if (*dot == '\0') return format_text(old_path, "%s.%c", path, old_copy_mark);
-    char* extension = dot + 1;
-    if (strlen(extension) < extension_size) return format_text(old_path, "%s%c", path, old_copy_mark);
-    // DOS keeps three characters of an extension, so the mark takes the place of the third.
-    extension[extension_size - 1] = old_copy_mark;
-    extension[extension_size] = '\0';
-    return !same_text_ignoring_case(old_path.data(), path);
+// What the journal holds. Its length and checksum tell a whole one from a cut one or someone else's file.
+struct Journal {
+    char signature[sizeof journal_signature];
+    uint16_t bytes;
+    uint16_t checksum;
+    uint8_t had_file;  // the file was there when the replacement began
+    uint8_t reserved;
+    char scratch[scratch_name_size];  // names in the journal's folder
+    char file[file_name_size];
+};
+static_assert(sizeof(Journal) == 92);
+
+uint16_t checksum_of(const Journal& journal) {
+    Journal copy = journal;
+    copy.checksum = 0;
+    uint16_t sum = 0;
+    for (const uint8_t byte : std::span(reinterpret_cast<const uint8_t*>(&copy), sizeof copy)) {
+        sum = static_cast<uint16_t>(sum << 1 | sum >> 15) + byte;
+    }
+    return sum;
+}
+
+// A name that stays in the folder: not empty, terminated within its field, and without drive or folder.
+bool is_bare_name(std::span<const char> name) {
+    const void* end = memchr(name.data(), '\0', name.size());
+    return end != nullptr && end != name.data() && file_name_of(name.data()) == name.data();
+}
+
+bool is_whole(const Journal& journal) {
+    return memcmp(journal.signature, journal_signature, sizeof journal_signature) == 0 &&
+           journal.bytes == sizeof journal && journal.checksum == checksum_of(journal) &&
+           is_bare_name(journal.scratch) && is_bare_name(journal.file);
+}
+
+// The folder part of `path`, in a form that a name can follow.
+bool folder_of(const char* path, std::span<char> folder) {
+    const char* name = file_name_of(path);
+    const size_t length = name - path;
+    if (length + 1 > folder.size()) return false;
+    memcpy(folder.data(), path, length);
+    folder[length] = '\0';
+    // DOS wants a folder that ends in a backslash where it makes up a name: "C:" becomes "C:.\".
+    return length > 0 && path[length - 1] != ':' ? true : append_text(folder, ".\\");
+}
+
+bool beside(std::span<char> path, const char* other_path, const char* name) {
+    return folder_of(other_path, path) && append_text(path, name);
+}
+
+// The same path with the extension of its name replaced.
+bool with_extension(std::span<char> path, const char* source, const char* extension) {
+    if (!copy_text(path, source)) return false;
+    char* name = path.data() + (file_name_of(source) - source);
+    if (char* dot = const_cast<char*>(find_character(name, '.'))) *dot = '\0';
+    return append_text(path, extension);
+}
+
+enum class Presence : uint8_t { absent, present, unknown };
+
+// Unknown when DOS could not tell, or a folder has the name: recovery must then leave the journal.
+Presence presence_of(const char* path) {
+    dos_error = 0;
+    if (file_exists(path)) return Presence::present;
+    return dos_error == dos_file_not_found ? Presence::absent : Presence::unknown;
+}
+
+// A file is taken for a journal only when it has exactly a journal's bytes, they check, and the scratch file
+// that it names has the journal's own made-up name.
+bool read_journal(const char* path, Journal& journal) {
+    File file = File::open(path);
+    const int count = file.read(&journal, sizeof journal);
+    char beyond;
+    const bool ends = file.read(&beyond, 1) == 0;
+    file.close();
+    char own_scratch[path_size];
+    return count == sizeof journal && ends && is_whole(journal) &&
+           with_extension(own_scratch, path, scratch_extension) &&
+           same_text_ignoring_case(file_name_of(own_scratch), journal.scratch);
+}
+
+// Finishes or undoes the replacement that a whole journal names, and then deletes the journal.
+bool settle(const char* journal_path, const Journal& journal) {
+    char file[path_size], scratch[path_size];
+    if (!beside(file, journal_path, journal.file) || !beside(scratch, journal_path, journal.scratch))
+        return false;
+    const Presence scratch_presence = presence_of(scratch);
+    if (scratch_presence == Presence::unknown) return false;
+    if (scratch_presence == Presence::present) {
+        const Presence file_presence = presence_of(file);
+        if (file_presence == Presence::unknown) return false;
+        // The old file goes only once the scratch file is whole; while the old one is there, it stays.
+        const bool finish = file_presence == Presence::absent && journal.had_file;
+        if (finish ? !rename_file(scratch, file) : !delete_file(scratch)) return false;
+    }
+    return delete_file(journal_path);
+}
+
+// Lists the whole journals of ours in the folder before settling any: renaming and deleting in the folder
+// while DOS keeps a search of it would disturb the search.
+int find_journals(const char* pattern, char (&names)[most_journals][scratch_name_size], bool& listed) {
+    int count = 0;
+    const char* name = find_first_file(pattern);
+    for (; name != nullptr && count < most_journals; name = find_next_file()) {
+        char path[path_size];
+        Journal journal;
+        if (beside(path, pattern, name) && read_journal(path, journal)) copy_text(names[count++], name);
+    }
+    listed = name == nullptr && (dos_error == dos_no_more_files || dos_error == dos_file_not_found);
+    return count;
 }
 
 }  // namespace
 
-void recover_replaced_file(const char* path) {
-    char old_path[path_size];
-    if (!old_copy_name(path, old_path) || file_exists(path) || !file_exists(old_path)) return;
+bool recover_replaced_file(const char* path) {
     const DeferredBreak deferred_break;
-    rename_file(old_path, path);
+    const CriticalErrorsFail critical_errors_fail;
+    char pattern[path_size];
+    if (!beside(pattern, path, "*") || !append_text(pattern, journal_extension)) return false;
+    char names[most_journals][scratch_name_size];
+    bool listed = false;
+    const int count = find_journals(pattern, names, listed);
+    bool settled = listed;
+    for (int index = 0; index < count; ++index) {
+        char journal_path[path_size];
+        Journal journal;
+        // Read again: the file is acted on only as it is now.
+        settled = beside(journal_path, pattern, names[index]) && read_journal(journal_path, journal) &&
+                  settle(journal_path, journal) && settled;
+    }
+    return settled;
 }
 
 FileReplacement::FileReplacement(const char* path) : path_(path) {
-    recover_replaced_file(path);
-    // Renaming would get round the old file's read-only attribute.
+    // Until a journal of ours is settled the file may be in its scratch file.
+    if (!recover_replaced_file(path)) return;
+    // A read-only file is refused before anything is written.
     File old_file = File::open(path, File::Access::write);
-    const bool writable = old_file.is_open() ? old_file.close() : dos_error == dos_file_not_found;
-    if (writable && name_beside(new_path_, "replace.new")) file_ = File::create(new_path_);
-    if (!file_.is_open()) new_path_[0] = '\0';
+    had_file_ = old_file.is_open();
+    if (had_file_ ? !old_file.close() : dos_error != dos_file_not_found) return;
+    if (!write_journal()) return;
+    file_ = File::create_new(scratch_path_);
+    if (!file_.is_open()) scratch_path_[0] = '\0';
 }
 
 FileReplacement::~FileReplacement() {
     file_.close();
-    if (new_path_[0] != '\0') delete_file(new_path_);
+    // A scratch file that stays keeps its journal, so that the next recovery deletes it.
+    if (scratch_path_[0] != '\0' && !delete_file(scratch_path_)) return;
+    if (journal_path_[0] != '\0') delete_file(journal_path_);
 }
 
-bool FileReplacement::name_beside(std::span<char> path, const char* name) const {
-    return format_text(path, "%.*s%s", file_name_of(path_) - path_, path_, name);
+// The journal is whole before it gets its name; a cut in its own write leaves only a file of a made-up name.
+bool FileReplacement::write_journal() {
+    char made_up[path_size], journal_path[path_size], scratch_path[path_size];
+    if (!folder_of(path_, made_up)) return false;
+    File file = File::create_unique(made_up);
+    if (!file.is_open()) return false;
+    Journal journal{.bytes = sizeof journal, .had_file = had_file_};
+    memcpy(journal.signature, journal_signature, sizeof journal_signature);
+    bool written = with_extension(journal_path, made_up, journal_extension) &&
+                   with_extension(scratch_path, made_up, scratch_extension) &&
+                   copy_text(journal.scratch, file_name_of(scratch_path)) &&
+                   copy_text(journal.file, file_name_of(path_)) &&
+                   // Names that no file has now are ours once we create them.
+                   presence_of(journal_path) == Presence::absent &&
+                   presence_of(scratch_path) == Presence::absent;
+    journal.checksum = checksum_of(journal);
+    const int count = written ? file.write_some(to_far(&journal), sizeof journal) : -1;
+    // DOS tells a full disk only by the short count.
+    if (count >= 0 && count != sizeof journal) dos_error = dos_disk_full;
+    written = count == sizeof journal;
+    written = file.close() && written && rename_file(made_up, journal_path);
+    if (!written) {
+        delete_file(made_up);
+        return false;
+    }
+    copy_text(journal_path_, journal_path);
+    copy_text(scratch_path_, scratch_path);
+    return true;
 }
 
 bool FileReplacement::commit() {
-    char old_path[path_size];
-    if (!file_.close() || !old_copy_name(path_, old_path)) return false;
-    const DeferredBreak deferred_break;
-    // The file is there (the constructor put back any old copy), so an old copy now is a stale one.
-    delete_file(old_path);
-    const bool had_file = rename_file(path_, old_path);
-    if (!rename_file(new_path_, path_)) {
-        if (had_file) rename_file(old_path, path_);
+    if (!file_.close() || (had_file_ && !delete_file(path_))) return false;
+    if (!rename_file(scratch_path_, path_)) {
+        // With the old file gone, the scratch file is the only whole copy: it stays, with its journal.
+        if (had_file_) scratch_path_[0] = journal_path_[0] = '\0';
         return false;
     }
-    new_path_[0] = '\0';
-    if (had_file) delete_file(old_path);
+    scratch_path_[0] = '\0';
+    // A journal left now names a scratch file that is gone, and the next recovery only deletes it.
+    delete_file(journal_path_);
+    journal_path_[0] = '\0';
     return true;
 }

@@ -5,33 +5,42 @@
 #include "runtime/deferred_break.h"
 #include "runtime/file.h"
 
-// The old copy of a file is kept, while the new one takes its place, beside it under a name of its own: the
-// last character of the extension becomes "~" (SELFSENS.CFG: SELFSENS.CF~), or "~" ends a shorter one. If
-// the disk stops taking directory writes between the two renames, that copy is all there is of the file.
-// This puts it back when the file is missing; whatever opens or replaces such a file calls it first.
-void recover_replaced_file(const char* path);
+// Before the new copy is begun, a journal beside the file names the file and the scratch file that takes the
+// new copy. Both names are made from one that DOS made up for a file of ours and that no file in the folder
+// had, so neither is ever a user's. The journal is written under the made-up name and gets its extension
+// ".JNL" only once it is whole. The old file is then deleted and the scratch file renamed to its name; the
+// journal goes last. Where the disk or the power stopped that part of the way, this finishes the
+// replacement (the scratch file is whole once the old file is gone) or undoes it (the old file is still
+// there), for the journals of ours in the folder of `path` only: a file that is not a whole journal is never
+// acted on, whatever its name. False when a journal of ours is still there, or DOS could not list the folder.
+// Whatever opens or replaces a file of this kind calls it first.
+bool recover_replaced_file(const char* path);
 
 class FileReplacement {
 public:
-    // Puts back an old copy left by an earlier replacement, then creates a scratch file beside `path`. `file`
-    // is not open when that fails or `path` may not be written.
+    // Finishes or undoes an earlier replacement in the folder, writes the journal, and creates the scratch
+    // file. `file` is not open when that fails or `path` may not be written; `dos_error` then says why, and
+    // is dos_disk_full when the journal found no room.
     explicit FileReplacement(const char* path);
-    ~FileReplacement();  // deletes a scratch file that was not committed
+    ~FileReplacement();  // deletes what was not committed, the journal last
     FileReplacement(const FileReplacement&) = delete;
 
     const File& file() const { return file_; }
 
     // Closes the file and puts it in the place of the old one. After false the old one is as it was, or
-    // under the name of its old copy, for recover_replaced_file.
+    // gone with the new one whole in the scratch file, which the next recover_replaced_file puts in its
+    // place.
     bool commit();
 
 private:
-    bool name_beside(std::span<char> path, const char* name) const;
+    bool write_journal();
 
     // Neither Ctrl-Break nor a critical error may end the run half way: the scratch file would be left.
     const DeferredBreak deferred_break_;
     const CriticalErrorsFail critical_errors_fail_;
     const char* path_;
-    char new_path_[path_size] = "";
+    bool had_file_ = false;
+    char journal_path_[path_size] = "";  // each is empty once nothing is left to delete
+    char scratch_path_[path_size] = "";
     File file_;
 };

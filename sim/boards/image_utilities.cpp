@@ -3,7 +3,6 @@
 #include "sim/bios/setup_services.h"
 #include "sim/boards/pc.h"
 #include "sim/devices/banked_nvram.h"
-#include "sim/dos/file_search.h"
 
 namespace sim {
 namespace {
@@ -17,7 +16,6 @@ const HealthyBoard board({"cfgimg", "escdimg"}, [](Pc& pc) {
     pc.add<SetupServices>();
     pc.add<BiosIdService>();
     pc.add<BankedNvram>();
-    pc.add<FileSearch>();
 });
 
 }  // namespace

@@ -74,6 +74,8 @@ private:
     bool serve_memory(Call& call);
     void read(Call& call);
     void write(Call& call);
+    void find_file(Call& call);
+    void create_unique(Call& call);
 
     Board& board_;
     Memory& memory_;
@@ -85,6 +87,8 @@ private:
     uint16_t root_psp_ = 0;
     uint16_t psp_ = 0;
     uint8_t exit_code_ = 0;
+    uint32_t transfer_area_ = 0;         // where a file search puts what it found
+    std::set<std::string> found_files_;  // what the file search has yet to give
 };
 
 }  // namespace sim

@@ -74,6 +74,7 @@ bool Dos::serve_without_status(Call& call) {
             if (!take_ctrl_break(call)) call.al = console_.keys.empty() ? 0x00 : 0xFF;
             break;
         case 0x19: call.al = 'C' - 'A'; break;
+        case 0x1A: transfer_area_ = call.ds_dx(); break;
         case 0x25: memory_.write32(call.al * 4, FarAddress{call.ds, call.dx}.packed()); break;
         case 0x30: call.ax = 22 << 8 | 6; break;
         case break_checking_function:
@@ -151,7 +152,11 @@ bool Dos::serve_files(Call& call) {
             call.cx = std::filesystem::is_directory(files.existing_path(path())) ? 0x10 : 0x20;
             return call.al == 0;
         case 0x44: call.dx = is_console(call.bx) ? 0x80D3 : 0x0002; return call.al == 0;
+        case 0x4E:
+        case 0x4F: find_file(call); break;
         case 0x56: files.rename(path(), memory_.read_text(call.es_di())); break;
+        case 0x5A: create_unique(call); break;
+        case 0x5B: call.ax = files.create_new(path()); break;
         case 0x60: {
             std::string full = memory_.read_text(FarAddress{call.ds, call.si}.linear());
             if (full.find(':') == std::string::npos) full.insert(0, full.starts_with('\\') ? "C:" : "C:\\");
@@ -186,6 +191,23 @@ void Dos::write(Call& call) {
         console_.print(std::string(data.begin(), data.end()), call.bx == standard_error);
         call.ax = call.cx;
     }
+}
+
+// Find-first takes a pattern of the form "FOLDER\\*.EXT", and puts each name into the transfer area.
+void Dos::find_file(Call& call) {
+    constexpr uint32_t name_offset = 30;
+    if (call.ah == 0x4E) found_files_ = files.find(memory_.read_text(call.ds_dx()));
+    if (found_files_.empty()) throw DosError::no_more_files;
+    memory_.write_text(transfer_area_ + name_offset, found_files_.extract(found_files_.begin()).value());
+}
+
+// DOS makes the name from the time of day, and appends it to the folder in the caller's buffer.
+void Dos::create_unique(Call& call) {
+    std::string folder = memory_.read_text(call.ds_dx());
+    if (!folder.empty() && !folder.ends_with('\\') && !folder.ends_with('/')) folder += '\\';
+    const auto [handle, name] = files.create_unique(folder, memory_.read32(SystemBios::tick_count));
+    memory_.write_text(call.ds_dx(), folder + name);
+    call.ax = handle;
 }
 
 bool Dos::serve_memory(Call& call) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "sim/dos/dos_error.h"
+#include "sim/machine/error.h"
 
 namespace sim {
 namespace fs = std::filesystem;
@@ -102,6 +103,31 @@ uint16_t FileSystem::create(const std::string& dos_path) {
     const uint16_t handle = open_host(path, O_RDWR | O_CREAT | O_TRUNC);
     free_bytes += old_size;
     return handle;
+}
+
+uint16_t FileSystem::create_new(const std::string& dos_path) {
+    if (fs::exists(host_path(dos_path))) throw DosError::file_exists;
+    return create(dos_path);
+}
+
+std::pair<uint16_t, std::string> FileSystem::create_unique(const std::string& dos_folder, uint32_t seed) {
+    for (uint32_t number = seed;; ++number) {
+        const std::string name = format("%08X", number);
+        if (!fs::exists(host_path(dos_folder + name))) return {create(dos_folder + name), name};
+    }
+}
+
+std::set<std::string> FileSystem::find(const std::string& pattern) const {
+    const size_t star = pattern.find('*');
+    if (star == std::string::npos) throw RunError("unknown kind of file pattern: " + pattern);
+    std::set<std::string> found;
+    std::error_code no_such_folder;
+    for (const auto& entry : fs::directory_iterator(host_path(pattern.substr(0, star)), no_such_folder)) {
+        if (entry.is_regular_file() &&
+            upper_case(entry.path().extension()) == upper_case(pattern.substr(star + 1)))
+            found.insert(entry.path().filename());
+    }
+    return found;
 }
 
 const FileSystem::OpenFile& FileSystem::file(uint16_t handle) const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace sim {
@@ -39,6 +40,12 @@ public:
     std::filesystem::path existing_path(const std::string& dos_path) const;
     uint16_t open(const std::string& dos_path, int access);
     uint16_t create(const std::string& dos_path);
+    uint16_t create_new(const std::string& dos_path);  // fails when the file is there
+    // Creates a file in the folder (a path that ends in "\\", or empty) under a name of eight hexadecimal
+    // digits that no file there has, counting on from `seed`, and returns its handle and that name.
+    std::pair<uint16_t, std::string> create_unique(const std::string& dos_folder, uint32_t seed);
+    // The names of the ordinary files that match "FOLDER\\*.EXT" (the extension in any case), in order.
+    std::set<std::string> find(const std::string& pattern) const;
     void close(uint16_t handle);
     std::vector<uint8_t> read(uint16_t handle, size_t bytes);
     size_t write(uint16_t handle, const std::vector<uint8_t>& data);

@@ -63,10 +63,11 @@ TEST_F(Kolmu, RecordsOverrideThePackageAtOnceAndKeepToTheirSections) {
 TEST_F(Kolmu, AFullDiskLeavesTheOldRecordsWhole) {
     const std::string old_records = "[other]\r\nnumber = 3\r\n";
     drive.write("selfsens.cfg", old_records);
+    const std::set<std::string> files = drive.names();
     pc.dos.files.free_bytes = 30;
     EXPECT_THAT(run(), AllOf(Prints("cannot write selfsens.cfg"), ExitsWith(0xFF)));
     EXPECT_EQ(drive.read("selfsens.cfg"), old_records);
-    EXPECT_FALSE(drive.has("replace.new"));
+    EXPECT_EQ(drive.names(), files);
 }
 
 TEST_F(Kolmu, AnEmptyLineLeavesTheBufferOnlyWhenTheEnvironmentSaysSo) {
@@ -113,6 +114,7 @@ TEST_F(Kolmu, CanRefuseACallWhoseStackIsTooCloseToItsLimit) {
 TEST_F(Kolmu, WorksUnderDosbox) {
     package("number = 5\r\ntests = 1,0,1");
     drive.write("answers.txt", "y\r\ny\r\n");
+    drive.write("selfsens.cf~", "the user's\r\n");
     ASSERT_TRUE(run_in_dosbox(
         drive, {"probe", "biosscan"},
         {"probe > records.txt", "if not errorlevel 1 echo 0 >> codes.txt", "probe /tests 10,6",
@@ -124,6 +126,11 @@ TEST_F(Kolmu, WorksUnderDosbox) {
     EXPECT_THAT(drive.read("codes.txt"), testing::MatchesRegex("0 *\r\n7 *\r\n255 *\r\n"));
     EXPECT_TRUE(drive.has("bios_id.out"));
     EXPECT_EQ(drive.read("copy.pkg"), drive.read("probe.pkg"));
+    // The records were replaced under names that DOSBox made up, and none of them is left.
+    EXPECT_EQ(drive.read("selfsens.cf~"), "the user's\r\n");
+    for (const std::string& name : drive.names()) {
+        EXPECT_FALSE(name.ends_with(".JNL") || name.ends_with(".NEW")) << name << " is left over";
+    }
 }
 
 }  // namespace

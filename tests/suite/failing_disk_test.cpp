@@ -1,5 +1,6 @@
-// A disk that stops taking directory writes part-way through a replacement: a pulled floppy, or Fail
-// answered to a critical error. Whatever the next program writes, the records of the first stay.
+// A disk that stops taking directory writes part-way through a replacement: a pulled floppy, Fail answered to
+// a critical error, or the power gone. The next program finds the old file or the new one, whole, and nothing
+// of the replacement is left once it has run.
 
 #include "sim/devices/yut.h"
 #include "tests/support/fixture.h"
@@ -13,23 +14,27 @@ protected:
     sim::Yut& yut = pc.get<sim::Yut>();
 };
 
-TEST_F(FailingDisk, TheNextSelfSenseOfAnotherProgramKeepsTheRecordsOfTheFirst) {
+TEST_F(FailingDisk, TheNextSelfSenseOfAnotherProgramFindsTheRecordsOfTheFirstWhole) {
     ASSERT_THAT(run("/tests 0"), ExitsWith(0));
     const std::string first_records = drive.read("selfsens.cfg");
+    std::set<std::string> files = drive.names();
+    files.insert("DISPLAY.CFG");  // the probe's
     yut.registers[0x31] ^= 0x01;  // so that self-sense writes again
+    ASSERT_THAT(run("/tests 0"), ExitsWith(0));
+    const std::string second_records = drive.read("selfsens.cfg");
 
-    pc.dos.files.renames_left = 1;
-    EXPECT_THAT(run("/tests 0"), AllOf(ExitsWith(0xFF), Prints("cannot write selfsens.cfg")));
-    EXPECT_FALSE(drive.has("selfsens.cfg"));
-    EXPECT_EQ(drive.read("selfsens.cf~"), first_records);
-
-    pc.dos.files.renames_left.reset();
-    EXPECT_THAT(run_program("probe", "/tests 0"), ExitsWith(0));
-    const std::string records = drive.read("selfsens.cfg");
-    EXPECT_THAT(records, HasSubstr(first_records));
-    EXPECT_THAT(records, HasSubstr("[probe]\r\nNumber = 65534"));
-    EXPECT_FALSE(drive.has("selfsens.cf~"));
-    EXPECT_FALSE(drive.has("replace.old"));
+    for (const ReplacementCut& cut : replacement_cuts) {
+        SCOPED_TRACE(cut.where);
+        drive.write("selfsens.cfg", first_records);
+        cut_replacements(cut);
+        EXPECT_THAT(run("/tests 0"), AllOf(ExitsWith(0xFF), Prints("cannot write selfsens.cfg")));
+        mend_disk();
+        EXPECT_THAT(run_program("probe", "/tests 0"), ExitsWith(0));
+        const std::string records = drive.read("selfsens.cfg");
+        EXPECT_THAT(records, HasSubstr(cut.new_file_kept ? second_records : first_records));
+        EXPECT_THAT(records, HasSubstr("[probe]\r\nNumber = 65534"));
+        EXPECT_EQ(drive.names(), files);
+    }
 }
 
 class FailingImageDisk : public ProgramTest {
@@ -39,21 +44,27 @@ protected:
     std::array<uint8_t, 128>& cmos = pc.cmos.bytes;
 };
 
-TEST_F(FailingImageDisk, TheNextRestoreFindsTheOldImage) {
+TEST_F(FailingImageDisk, TheNextRestoreFindsTheOldImageOrTheNewOneWhole) {
+    cmos[0x40] = 0x22;
+    ASSERT_THAT(run("/tests 3 /file a.cms"), Passes());
+    const std::string new_image = drive.read("a.cms");
     cmos[0x40] = 0x11;
     ASSERT_THAT(run("/tests 3 /file a.cms"), Passes());
     const std::string old_image = drive.read("a.cms");
+    const std::set<std::string> files = drive.names();
 
-    cmos[0x40] = 0x22;
-    pc.dos.files.renames_left = 1;
-    EXPECT_THAT(run("/tests 3 /file a.cms"), ExitsWith(0xFF));
-    EXPECT_FALSE(drive.has("a.cms"));
-
-    pc.dos.files.renames_left.reset();
-    EXPECT_THAT(run("/tests 4 /file a.cms"), Passes());
-    EXPECT_EQ(cmos[0x40], 0x11);
-    EXPECT_EQ(drive.read("a.cms"), old_image);
-    EXPECT_FALSE(drive.has("a.cm~"));
+    for (const ReplacementCut& cut : replacement_cuts) {
+        SCOPED_TRACE(cut.where);
+        drive.write("a.cms", old_image);
+        cmos[0x40] = 0x22;
+        cut_replacements(cut);
+        EXPECT_THAT(run("/tests 3 /file a.cms"), ExitsWith(0xFF));
+        mend_disk();
+        EXPECT_THAT(run("/tests 4 /file a.cms"), Passes());
+        EXPECT_EQ(cmos[0x40], cut.new_file_kept ? 0x22 : 0x11);
+        EXPECT_EQ(drive.read("a.cms"), cut.new_file_kept ? new_image : old_image);
+        EXPECT_EQ(drive.names(), files);
+    }
 }
 
 }  // namespace

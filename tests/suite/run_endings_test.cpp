@@ -62,6 +62,22 @@ TEST_P(RunEndings, AbortAtAnyDiskCallLeavesTheMachineAsFound) {
     abort_at_every_disk_call(GetParam().arguments);
 }
 
+// Self-sense rewrites its records one by one; wherever the disk stops, the next run finds each whole and
+// settles what the cut one left. Files of the user's with the records' look-alike names stay as they are.
+TEST_P(RunEndings, ASelfSenseWhoseDiskStopsAtAnyDirectoryWriteLosesNoRecord) {
+    const std::map<std::string, std::string> users_files = {
+        {"SELFSENS.CF~", "the user's notes\r\n"},
+        {"DISPLAY.CF~", "the user's display notes\r\n"},
+        {"SELFSENS.CFH", "the user's\r\n"},
+        {"REPLACE.NEW", "the user's new text"},
+        {"REPLACE.JNL", "junk"},
+    };
+    for (const auto& [name, contents] : users_files) drive.write(name, contents);
+    stop_disk_at_every_directory_write("/tests 0", [&] {
+        for (const auto& [name, contents] : users_files) EXPECT_EQ(drive.read(name), contents) << name;
+    });
+}
+
 TEST_P(RunEndings, CtrlBreakAtTheStartOrOnTheWayOutExitsWithTwo) {
     break_at_start_and_exit(GetParam().arguments);
 }
@@ -118,8 +134,8 @@ TEST_F(ProbeRun, CtrlBreakLeavesNoRecordHalfWritten) {
 
 // Records are written whole or not at all: the write fails without asking, so Abort cannot cut it.
 TEST_F(ProbeRun, AWriteProtectedDiskFailsARecordWithoutAsking) {
+    const std::set<std::string> files = drive.names();
     pc.dos.files.write_protected = true;
     EXPECT_THAT(run("/tests 0"), Not(Prints("Abort, Retry, Fail?")));
-    EXPECT_FALSE(drive.has("selfsens.cfg"));
-    EXPECT_FALSE(drive.has("replace.new"));
+    EXPECT_EQ(drive.names(), files);
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 // The built file of a program: a shipped one, or one of tests/programs/.
@@ -22,9 +23,20 @@ public:
     bool has(const std::string& name) const { return std::filesystem::exists(path_of(name)); }
     std::filesystem::path path_of(const std::string& name) const;
 
+    // The names of all files, in upper case, with / between folders.
+    std::set<std::string> names() const;
+
     // The value, without its quotes, of the last record with that key (case ignored) in any section.
     std::optional<std::string> record(const std::string& key, const std::string& file = "selfsens.cfg") const;
 
 private:
     std::filesystem::path folder_;
 };
+
+// What a journal that a file replacement leaves when it is cut short names, as the runtime writes one: the
+// file and its scratch file, in upper case. Nothing for any other contents.
+struct JournalNames {
+    std::string file;
+    std::string scratch;
+};
+std::optional<JournalNames> names_in_journal(const std::string& contents);

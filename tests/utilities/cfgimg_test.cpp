@@ -113,15 +113,16 @@ TEST_F(Cfgimg, AFullDiskLeavesTheOldImageAndNoPartOfTheNew) {
         drive.write(file, "old");
         EXPECT_THAT(test(number, file), Fails(number, 4));
         EXPECT_EQ(drive.read(file), "old");
-        EXPECT_FALSE(drive.has("replace.new") || drive.has("nvwork")) << file;
     }
+    EXPECT_EQ(drive.names(),
+              (std::set<std::string>{"A.CMS", "A.DMS", "A.ECU", "A.KFG", "A.UDD", "CFGIMG.PKG"}));
 }
 
 TEST_F(Cfgimg, CtrlBreakWaitsUntilTheImageIsWhole) {
     const std::pair<int, std::string> saves[] = {{3, "a.cms"}, {6, "a.ecu"}, {13, "a.kfg"}};
     for (const auto& [number, file] : saves) test(number, "whole" + file);
     pc.dos.break_checking = true;
-    before_dos_function(0x3C, [&](sim::Call&) {
+    before_dos_function(0x5A, [&](sim::Call&) {  // the replacement's first create
         pc.console.press_ctrl_break();
         return false;
     });

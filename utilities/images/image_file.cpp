@@ -3,6 +3,7 @@
 #include "common/operator.h"
 #include "common/parameters.h"
 #include "runtime/deferred_break.h"
+#include "runtime/dos.h"
 #include "runtime/file_replacement.h"
 #include "runtime/text.h"
 #include "utilities/images/bios_id.h"
@@ -61,7 +62,9 @@ TestResult ImageFile::write(std::span<const ImagePiece> pieces) const {
     const DeferredBreak deferred_break;
     FileReplacement replacement(name_);
     const File& file = replacement.file();
-    if (!file.is_open()) return report_test_error(Error::file_not_found, name_);
+    if (!file.is_open())
+        return report_test_error(dos_error == dos_disk_full ? Error::write_failed : Error::file_not_found,
+                                 name_);
     bool written = true;
     for (const ImagePiece& piece : pieces) written = written && file.write(piece.start, piece.bytes);
     return written && replacement.commit() ? test_passed : report_test_error(Error::write_failed, name_);

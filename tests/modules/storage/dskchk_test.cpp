@@ -246,18 +246,45 @@ TEST_F(Dskchk, AFullOrFailingDiskLeavesThePreviousPartitionBackup) {
     const auto saved = disk.data[{0, 0, 1}];
     disk.data[{0, 0, 1}].fill('n');
 
+    // The journal of the replacement takes 92 of them while the new backup is written.
     pc.dos.files.free_bytes = 600;
-    EXPECT_THAT(run("/tests 10 /file c:\\a.pt"), FailsWith("0070A004", "Expected: 1024, Received: 600"));
+    EXPECT_THAT(run("/tests 10 /file c:\\a.pt"), FailsWith("0070A004", "Expected: 1024, Received: 508"));
     EXPECT_EQ(drive.read("a.pt"), backup);
     pc.dos.files.free_bytes = 1 << 20;
     pc.dos.files.renames_left = 1;
-    EXPECT_THAT(run("/tests 10 /file c:\\a.pt"), FailsWith("0070A005", "C:\\A.PT"));
-    EXPECT_FALSE(drive.has("a.pt"));
+    EXPECT_THAT(run("/tests 10 /file c:\\a.pt"), FailsWith("0070A002", "C:\\A.PT: Permission denied"));
+    EXPECT_EQ(drive.read("a.pt"), backup);
 
     pc.dos.files.renames_left.reset();
     EXPECT_THAT(run("/tests 11 /file c:\\a.pt"), Passes());
     EXPECT_EQ((disk.data[{0, 0, 1}]), saved);
     EXPECT_EQ(drive.read("a.pt"), backup);
+}
+
+// Backups whose names differ in one letter have nothing in common: a save of one settles what a cut save of
+// the other left, and that backup is then its old or its new self, whole.
+TEST_F(Dskchk, ASaveCutShortLeavesABackupWholeThatTheNextSaveOfAnotherSettles) {
+    disk.data[{0, 0, 1}].fill('o');
+    ASSERT_THAT(run("/tests 10 /file c:\\a.pt2"), Passes());
+    const std::string old_backup = drive.read("a.pt2");
+    disk.data[{0, 0, 1}].fill('n');
+    ASSERT_THAT(run("/tests 10 /file c:\\a.pt2"), Passes());
+    const std::string new_backup = drive.read("a.pt2");
+    ASSERT_THAT(run("/tests 10 /file c:\\a.pt1"), Passes());
+    const std::set<std::string> files = drive.names();
+
+    for (const ReplacementCut& cut : replacement_cuts) {
+        SCOPED_TRACE(cut.where);
+        drive.write("a.pt1", old_backup);
+        drive.write("a.pt2", old_backup);
+        cut_replacements(cut);
+        EXPECT_THAT(run("/tests 10 /file c:\\a.pt2"), ExitsWith(0xFF));
+        mend_disk();
+        EXPECT_THAT(run("/tests 10 /file c:\\a.pt1"), Passes());
+        EXPECT_EQ(drive.read("a.pt1"), new_backup);
+        EXPECT_EQ(drive.read("a.pt2"), cut.new_file_kept ? new_backup : old_backup);
+        EXPECT_EQ(drive.names(), files);
+    }
 }
 
 TEST_F(Dskchk, FormatsNewDefectsOnlyWithConsent) {
