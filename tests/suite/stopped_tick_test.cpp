@@ -17,11 +17,11 @@ void PrintTo(const Case& stopped, std::ostream* out) { *out << stopped.program <
 // first line or after a test, the refresh toggle, the 1 kHz down-counter. The generated file name waits for
 // the real-time clock's second instead.
 const Case hangs[] = {
-    {"asicmon", ""},          {"ecccheck", ""},         {"fpcheck", ""},
-    {"iopcheck", "/tests 7"}, {"memcheck", "/tests 1"}, {"pbccheck", ""},
-    {"psccheck", ""},         {"smbmon", ""},           {"lcdcheck", ""},
-    {"ledcheck", ""},         {"mhzcheck", ""},         {"tvcheck", ""},
-    {"raidchk", ""},          {"hbcheck", "/tests 5"},  {"cfgimg", "/tests 3 /file gen", false},
+    {"asicmon", ""},           {"ecccheck", ""},         {"fpcheck", ""},
+    {"iopcheck", "/tests 7"},  {"memcheck", "/tests 1"}, {"pbccheck", ""},
+    {"psccheck", ""},          {"smbmon", ""},           {"lcdcheck", ""},
+    {"ledcheck", ""},          {"mhzcheck", ""},         {"tvcheck", ""},
+    {"raidchk", "/tests 3,6"}, {"hbcheck", "/tests 5"},  {"cfgimg", "/tests 3 /file gen", false},
 };
 
 class StoppedTick : public ProgramTest, public testing::WithParamInterface<Case> {
@@ -76,9 +76,15 @@ protected:
     }
 };
 
-// A failed timer only: it stops all that the one-shot mode stops and more, and whole packages take long.
+// A failed timer only: it stops all that the one-shot mode stops and more, and whole packages take long. The
+// package runs after a self-sense on a good board, as a technician's would.
 TEST_P(StoppedTickOverPackage, EndsInTime) {
-    sweep_stopped_tick("", {ProgramTest::StoppedTick::failed_timer});
+    const auto failed_timer = {ProgramTest::StoppedTick::failed_timer};
+    if (std::string(GetParam().name) != "biosscan") {
+        sweep_stopped_tick("/tests 0", failed_timer);
+        run("/tests 0");
+    }
+    sweep_stopped_tick("", failed_timer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, StoppedTickOverPackage, testing::ValuesIn(programs),
