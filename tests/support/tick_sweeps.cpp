@@ -26,6 +26,17 @@ bool shows_failure(const std::string& verdict) {
            verdict.find("Standard Error Code") != std::string::npos;
 }
 
+// What a run leaves in the interpreter's environment for later steps must not spare the next run its work.
+void put_back_variables(sim::Pc& pc, const std::vector<std::string>& found) {
+    for (const std::string& variable : pc.dos.variables()) {
+        pc.dos.set_variable(variable.substr(0, variable.find('=')), "");
+    }
+    for (const std::string& variable : found) {
+        const size_t equals = variable.find('=');
+        pc.dos.set_variable(variable.substr(0, equals), variable.substr(equals + 1));
+    }
+}
+
 }  // namespace
 
 RunResult ProgramTest::run_with_stopped_tick(const std::string& arguments, StoppedTick stop) {
@@ -46,6 +57,7 @@ RunResult ProgramTest::run_with_stopped_tick(const std::string& arguments, Stopp
 
 std::vector<std::string> ProgramTest::sweep_stopped_tick(const std::string& arguments,
                                                          std::initializer_list<StoppedTick> stops) {
+    const std::vector<std::string> variables = pc.dos.variables();
     const sim::Time started = pc.clock.now();
     const RunResult usual = run(arguments);
     const sim::Time usual_time = pc.clock.now() - started;
@@ -57,6 +69,7 @@ std::vector<std::string> ProgramTest::sweep_stopped_tick(const std::string& argu
         SCOPED_TRACE(stop == StoppedTick::one_shot ? "channel 0 in its one-shot mode" : "a failed timer");
         const sim::Time usual_limit = pc.time_limit;
         pc.time_limit = 2 * usual_time + 10 * sim::second;
+        put_back_variables(pc, variables);
         const RunResult stopped = run_with_stopped_tick(arguments, stop);
         pc.time_limit = usual_limit;
         const std::string verdict = verdict_of(stopped);
