@@ -37,22 +37,22 @@ void put_back_variables(sim::Pc& pc, const std::vector<std::string>& found) {
     }
 }
 
+// However the run ends, the timer runs again afterwards as the BIOS set it.
+struct RestartedTick {
+    sim::Pc& pc;
+    ~RestartedTick() {
+        pc.pit.failed = false;
+        program_channel0(pc, channel0_square_wave);
+    }
+};
+
 }  // namespace
 
 RunResult ProgramTest::run_with_stopped_tick(const std::string& arguments, StoppedTick stop) {
     if (stop == StoppedTick::one_shot) program_channel0(pc, channel0_one_shot);
     if (stop == StoppedTick::failed_timer) pc.pit.failed = true;
-    RunResult result;
-    try {
-        result = run(arguments);
-    } catch (...) {
-        pc.pit.failed = false;
-        program_channel0(pc, channel0_square_wave);
-        throw;
-    }
-    pc.pit.failed = false;
-    program_channel0(pc, channel0_square_wave);
-    return result;
+    const RestartedTick restarted{pc};
+    return run(arguments);
 }
 
 std::vector<std::string> ProgramTest::sweep_stopped_tick(const std::string& arguments,
