@@ -26,6 +26,7 @@ constexpr uint8_t rtc_century = 0x32;  // where the BIOS keeps it
 constexpr uint8_t rtc_a_update_in_progress = 0x80;
 constexpr uint8_t rtc_b_hold_clock = 0x80;
 constexpr uint8_t rtc_b_periodic_interrupt = 0x40;
+constexpr uint8_t rtc_b_modes = 0x0F;  // square wave, binary, 24 hours, summer time
 constexpr uint8_t rtc_b_binary = 0x04;
 constexpr uint8_t rtc_b_24_hours = 0x02;
 constexpr uint8_t rtc_hours_pm = 0x80;  // in the 12-hour mode

@@ -58,6 +58,21 @@ struct Format {
 
 }  // namespace
 
+std::chrono::sys_seconds ClockTime::moment() const {
+    using namespace std::chrono;
+    const sys_days date = std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day);
+    return date + std::chrono::hours(hour) + std::chrono::minutes(minute) + std::chrono::seconds(second);
+}
+
+ClockTime ClockTime::at(std::chrono::sys_seconds moment) {
+    using namespace std::chrono;
+    const sys_days date = floor<days>(moment);
+    const year_month_day ymd(date);
+    const hh_mm_ss time(moment - date);
+    return {int(ymd.year()),           int(unsigned(ymd.month())),  int(unsigned(ymd.day())),
+            int(time.hours().count()), int(time.minutes().count()), int(time.seconds().count())};
+}
+
 Cmos::Cmos(Board& board) : clock_(board.clock) {
     bytes[status_a] = 0x26;
     bytes[status_b] = 0x02;
@@ -199,7 +214,10 @@ void Cmos::store_checksum() {
 
 void Cmos::record_state(MachineState& state) const {
     state["NMI mask"] = nmi_masked();
-    state["clock control"] = bytes[status_a] << 8 | bytes[status_b];
+    // What programs must put back: the divider with the bank select, SET and the interrupt enables. The rate
+    // and the modes are what a CMOS image may set.
+    state["clock control"] = (bytes[status_a] & 0xF0) << 8 | (bytes[status_b] & 0xF0);
+    state["clock modes"] = (bytes[status_a] & 0x0F) << 8 | (bytes[status_b] & 0x0F);
     state["shutdown code"] = bytes[shutdown_code];
 }
 

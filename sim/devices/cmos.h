@@ -2,6 +2,8 @@
 // back, as on our boards, and holds the NMI mask.
 #pragma once
 
+#include <chrono>
+
 #include "sim/machine/board.h"
 
 namespace sim {
@@ -12,6 +14,11 @@ struct ClockTime {
     int hour = 12, minute = 0, second = 0;
 
     friend bool operator==(const ClockTime&, const ClockTime&) = default;
+
+    // As a moment of the calendar; a date that no calendar has (31 April) comes to a wrong moment, and back
+    // to another date.
+    std::chrono::sys_seconds moment() const;
+    static ClockTime at(std::chrono::sys_seconds moment);
 };
 
 class Cmos : public Device {

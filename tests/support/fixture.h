@@ -9,6 +9,14 @@
 
 class LibraryTap;
 
+// The moments that the clock held in a run: from what it showed at the start to what it shows at the end.
+struct HeldTimes {
+    std::chrono::sys_seconds first, last;
+
+    bool has(const sim::ClockTime& time) const;
+    bool has_date(const sim::ClockTime& time) const;  // its time of day aside
+};
+
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
@@ -107,6 +115,15 @@ protected:
     RunResult interrupt_after_every_write(
         const std::string& arguments, uint16_t port, uint32_t value, sim::Time delay,
         const std::function<void()>& interrupt, const std::function<void()>& check = [] {});
+
+    // With the clock set to `start` before each run: one whole run, which it returns, counting the program's
+    // reads of the clock (its time registers and register A); then more runs, in each of which the clock's
+    // update falls at one of those reads, once with the registers changing right after it and once with the
+    // update flag rising at it. Each ends with the whole run's verdict. `before` readies every run, and
+    // `check` looks at each with the times that the clock held in it.
+    RunResult update_at_every_clock_read(
+        const std::string& arguments, const sim::ClockTime& start, const std::function<void()>& before,
+        const std::function<void(const RunResult&, const HeldTimes&)>& check);
 
     // Replaces the program's package; or uses the one that ships, with further lines behind it.
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }

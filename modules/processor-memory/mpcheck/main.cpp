@@ -164,6 +164,7 @@ TestResult run_with_fresh_table(TestFunction test) {
 bool release_test_resources() {
     const bool target_stopped = cancel_command();
     clear_borrowed_vectors();
+    rtc_put_back();
     end_wake_up();
     xms_buffer_release();
     return target_stopped;
