@@ -8,17 +8,20 @@ namespace {
 struct Case {
     std::string program;
     std::string arguments;
+    bool waits_on_tick = true;
 };
 
 void PrintTo(const Case& stopped, std::ostream* out) { *out << stopped.program << " " << stopped.arguments; }
 
 // Waits that once waited for ever, each in the program's own place: a library delay or time-out before the
-// first line or after a test, the refresh toggle, the 1 kHz down-counter.
+// first line or after a test, the refresh toggle, the 1 kHz down-counter. The generated file name waits for
+// the real-time clock's second instead.
 const Case hangs[] = {
-    {"asicmon", ""},           {"ecccheck", ""},        {"fpcheck", ""},  {"iopcheck", "/tests 7"},
-    {"memcheck", "/tests 1"},  {"pbccheck", ""},        {"psccheck", ""}, {"smbmon", ""},
-    {"lcdcheck", ""},          {"ledcheck", ""},        {"mhzcheck", ""}, {"tvcheck", ""},
-    {"raidchk", "/tests 3,6"}, {"hbcheck", "/tests 5"},
+    {"asicmon", ""},           {"ecccheck", ""},         {"fpcheck", ""},
+    {"iopcheck", "/tests 7"},  {"memcheck", "/tests 1"}, {"pbccheck", ""},
+    {"psccheck", ""},          {"smbmon", ""},           {"lcdcheck", ""},
+    {"ledcheck", ""},          {"mhzcheck", ""},         {"tvcheck", ""},
+    {"raidchk", "/tests 3,6"}, {"hbcheck", "/tests 5"},  {"cfgimg", "/tests 3 /file gen", false},
 };
 
 class StoppedTick : public ProgramTest, public testing::WithParamInterface<Case> {
@@ -30,7 +33,9 @@ protected:
 };
 
 TEST_P(StoppedTick, EndsAndSaysThatTheTickDoesNotAdvance) {
-    for (const std::string& error_output : sweep_stopped_tick(GetParam().arguments)) {
+    const std::vector<std::string> error_outputs = sweep_stopped_tick(GetParam().arguments);
+    if (!GetParam().waits_on_tick) return;
+    for (const std::string& error_output : error_outputs) {
         EXPECT_THAT(error_output, HasSubstr("The timer tick does not advance"));
     }
 }
