@@ -49,6 +49,8 @@ struct Program {
     const char* meant_to_stay = "";  // a change to the machine that every run makes
 };
 
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
 const Program programs[] = {
     {"aic62chk"}, {"aic78chk"},
     {"asicmon"},  {"biosscan"},
