@@ -129,7 +129,7 @@ std::optional<uint32_t> kit_capture_frame() {
     kit_set_capture(true);
     const uint32_t first = kit_read_register(frame_count_register);
     const auto two_frames_later = [&] {
-        wait_for_interrupt();
+        pause_for_interrupt();
         return kit_read_register(frame_count_register) - first >= 2;
     };
     const bool captured = poll_until(Deadline(frame_wait_ms), two_frames_later);

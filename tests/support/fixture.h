@@ -109,6 +109,20 @@ protected:
     // time with the same verdict, and each of the library's waits must leave the change as it found it.
     void sweep_tick_change(const std::string& arguments, TickChange change);
 
+    // How a timer tick can stop before a run: channel 0 left in its one-shot mode by an earlier program (one
+    // interrupt at the end of its count, then none), or a failed timer (no output from any channel).
+    enum class StoppedTick { one_shot, failed_timer };
+
+    // Runs once as it is, then again with the tick stopped each way. Each of those must end within twice the
+    // usual time and 10 s more, with the usual verdict, or with a failure after the program has said once on
+    // standard error that the tick does not advance. Returns what each of those wrote on standard error.
+    std::vector<std::string> sweep_stopped_tick(const std::string& arguments,
+                                                std::initializer_list<StoppedTick> stops = {
+                                                    StoppedTick::one_shot, StoppedTick::failed_timer});
+
+    // Runs with the tick stopped that way, and puts the timer back as the BIOS sets it afterwards.
+    RunResult run_with_stopped_tick(const std::string& arguments, StoppedTick stop);
+
     // Restores every damaged version of the image that a save has just written: each is refused with one of
     // the refusals and leaves the store as it was, or restores a store that a save writes back as expected.
     // `arguments` name the file.
