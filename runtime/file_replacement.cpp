@@ -79,14 +79,18 @@ Presence presence_of(const char* path) {
     return dos_error == dos_file_not_found ? Presence::absent : Presence::unknown;
 }
 
-// A file is taken for a journal only when it has exactly a journal's bytes and they check.
+// A file is taken for a journal only when it has exactly a journal's bytes, they check, and the scratch file
+// that it names has the journal's own made-up name.
 bool read_journal(const char* path, Journal& journal) {
     File file = File::open(path);
     const int count = file.read(&journal, sizeof journal);
     char beyond;
     const bool ends = file.read(&beyond, 1) == 0;
     file.close();
-    return count == sizeof journal && ends && is_whole(journal);
+    char own_scratch[path_size];
+    return count == sizeof journal && ends && is_whole(journal) &&
+           with_extension(own_scratch, path, scratch_extension) &&
+           same_text_ignoring_case(file_name_of(own_scratch), journal.scratch);
 }
 
 // Finishes or undoes the replacement that a whole journal names, and then deletes the journal.

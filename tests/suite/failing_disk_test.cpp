@@ -7,32 +7,6 @@
 
 namespace {
 
-// Where the disk stops: the replacement writes its journal and renames it, deletes the old file, and renames
-// the scratch file in its place.
-struct Cut {
-    const char* where;
-    int renames_left;     // before the disk stops taking directory writes
-    int stopping_rename;  // or the rename at which it stops, the deletes before it done
-    bool new_file_kept;   // the old file was gone at the cut: the scratch file takes its place
-};
-
-constexpr Cut cuts[] = {
-    {"after the journal is written", 1, 0, false},
-    {"after the old file is deleted", 0, 2, true},
-};
-
-void cut_at(sim::Pc& pc, const Cut& cut) {
-    if (cut.renames_left > 0) pc.dos.files.renames_left = cut.renames_left;
-    pc.dos.on_file_call = [&pc, left = cut.stopping_rename](const sim::Call& call) mutable {
-        if (call.ah == 0x56 && --left == 0) pc.dos.files.renames_left = 0;
-    };
-}
-
-void mend_disk(sim::Pc& pc) {
-    pc.dos.files.renames_left.reset();
-    pc.dos.on_file_call = nullptr;
-}
-
 class FailingDisk : public ProgramTest {
 protected:
     FailingDisk() : ProgramTest("siocheck") { sample_package(); }
@@ -49,12 +23,12 @@ TEST_F(FailingDisk, TheNextSelfSenseOfAnotherProgramFindsTheRecordsOfTheFirstWho
     ASSERT_THAT(run("/tests 0"), ExitsWith(0));
     const std::string second_records = drive.read("selfsens.cfg");
 
-    for (const Cut& cut : cuts) {
+    for (const ReplacementCut& cut : replacement_cuts) {
         SCOPED_TRACE(cut.where);
         drive.write("selfsens.cfg", first_records);
-        cut_at(pc, cut);
+        cut_replacements(cut);
         EXPECT_THAT(run("/tests 0"), AllOf(ExitsWith(0xFF), Prints("cannot write selfsens.cfg")));
-        mend_disk(pc);
+        mend_disk();
         EXPECT_THAT(run_program("probe", "/tests 0"), ExitsWith(0));
         const std::string records = drive.read("selfsens.cfg");
         EXPECT_THAT(records, HasSubstr(cut.new_file_kept ? second_records : first_records));
@@ -79,13 +53,13 @@ TEST_F(FailingImageDisk, TheNextRestoreFindsTheOldImageOrTheNewOneWhole) {
     const std::string old_image = drive.read("a.cms");
     const std::set<std::string> files = drive.names();
 
-    for (const Cut& cut : cuts) {
+    for (const ReplacementCut& cut : replacement_cuts) {
         SCOPED_TRACE(cut.where);
         drive.write("a.cms", old_image);
         cmos[0x40] = 0x22;
-        cut_at(pc, cut);
+        cut_replacements(cut);
         EXPECT_THAT(run("/tests 3 /file a.cms"), ExitsWith(0xFF));
-        mend_disk(pc);
+        mend_disk();
         EXPECT_THAT(run("/tests 4 /file a.cms"), Passes());
         EXPECT_EQ(cmos[0x40], cut.new_file_kept ? 0x22 : 0x11);
         EXPECT_EQ(drive.read("a.cms"), cut.new_file_kept ? new_image : old_image);

@@ -62,6 +62,22 @@ TEST_P(RunEndings, AbortAtAnyDiskCallLeavesTheMachineAsFound) {
     abort_at_every_disk_call(GetParam().arguments);
 }
 
+// Self-sense rewrites its records one by one; wherever the disk stops, the next run finds each whole and
+// settles what the cut one left. Files of the user's with the records' look-alike names stay as they are.
+TEST_P(RunEndings, ASelfSenseWhoseDiskStopsAtAnyDirectoryWriteLosesNoRecord) {
+    const std::map<std::string, std::string> users_files = {
+        {"SELFSENS.CF~", "the user's notes\r\n"},
+        {"DISPLAY.CF~", "the user's display notes\r\n"},
+        {"SELFSENS.CFH", "the user's\r\n"},
+        {"REPLACE.NEW", "the user's new text"},
+        {"REPLACE.JNL", "junk"},
+    };
+    for (const auto& [name, contents] : users_files) drive.write(name, contents);
+    stop_disk_at_every_directory_write("/tests 0", [&] {
+        for (const auto& [name, contents] : users_files) EXPECT_EQ(drive.read(name), contents) << name;
+    });
+}
+
 TEST_P(RunEndings, CtrlBreakAtTheStartOrOnTheWayOutExitsWithTwo) {
     break_at_start_and_exit(GetParam().arguments);
 }

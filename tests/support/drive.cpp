@@ -65,11 +65,18 @@ std::set<std::string> Drive::names() const {
     return names;
 }
 
-std::optional<std::string> scratch_named_by_journal(const std::string& contents) {
-    constexpr size_t journal_bytes = 92, scratch_offset = 14, scratch_size = 14;
+std::optional<JournalNames> names_in_journal(const std::string& contents) {
+    constexpr size_t journal_bytes = 92, scratch_offset = 14, file_offset = 28;
     if (contents.size() != journal_bytes || !contents.starts_with("REPLACE\x1A")) return {};
-    std::string name = contents.substr(scratch_offset, scratch_size);
-    name.resize(name.find('\0'));
-    for (char& character : name) character = toupper(character);
-    return name;
+    const auto name_at = [&](size_t offset, size_t size) {
+        std::string name = contents.substr(offset, size);
+        name.resize(name.find('\0'));
+        for (char& character : name) character = toupper(character);
+        return name;
+    };
+    // DOS cuts a name to 8.3, as the file on the drive has it.
+    std::string file = name_at(file_offset, journal_bytes - file_offset);
+    const size_t dot = std::min(file.find('.'), file.size());
+    file = file.substr(0, std::min<size_t>(dot, 8)) + file.substr(dot, 4);
+    return JournalNames{file, name_at(scratch_offset, file_offset - scratch_offset)};
 }

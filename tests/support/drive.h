@@ -33,6 +33,10 @@ private:
     std::filesystem::path folder_;
 };
 
-// A journal that a file replacement leaves when it is cut short, as the runtime writes one: the name of the
-// scratch file that it names, in upper case. Nothing for any other contents.
-std::optional<std::string> scratch_named_by_journal(const std::string& contents);
+// What a journal that a file replacement leaves when it is cut short names, as the runtime writes one: the
+// file and its scratch file, in upper case. Nothing for any other contents.
+struct JournalNames {
+    std::string file;
+    std::string scratch;
+};
+std::optional<JournalNames> names_in_journal(const std::string& contents);

@@ -1,5 +1,7 @@
 // Sweeps over the ways DOS can end a run: a critical error answered Abort, and Ctrl-Break at a DOS call.
 
+#include <numeric>
+
 #include "tests/support/fixture.h"
 
 namespace {
@@ -37,7 +39,17 @@ void put_back(const Drive& drive, sim::Dos& dos, const Leftovers& leftovers) {
 std::set<std::string> journal_files(const Leftovers& left) {
     std::set<std::string> names;
     for (const auto& [name, contents] : left.files) {
-        if (const auto scratch = scratch_named_by_journal(contents)) names.insert({name, *scratch});
+        if (const auto named = names_in_journal(contents)) names.insert({name, named->scratch});
+    }
+    return names;
+}
+
+// The files that a journal left in the drive's root names as being replaced: each may be missing, whole in
+// its scratch file.
+std::set<std::string> replaced_files(const Leftovers& left) {
+    std::set<std::string> names;
+    for (const auto& [name, contents] : left.files) {
+        if (const auto named = names_in_journal(contents)) names.insert(named->file);
     }
     return names;
 }
@@ -48,12 +60,13 @@ std::set<std::string> journal_files(const Leftovers& left) {
 // next run to settle.
 void expect_nothing_lost_or_left(const Leftovers& found, const Leftovers& whole_run, const Leftovers& left) {
     const std::set<std::string> journal = journal_files(left);
+    const std::set<std::string> replaced = replaced_files(left);
     for (const auto& [name, contents] : left.files) {
         EXPECT_TRUE(found.files.contains(name) || whole_run.files.contains(name) || journal.contains(name))
             << "C:\\" << name << " is left over";
     }
     for (const auto& [name, contents] : found.files) {
-        EXPECT_TRUE(left.files.contains(name) || !whole_run.files.contains(name))
+        EXPECT_TRUE(left.files.contains(name) || !whole_run.files.contains(name) || replaced.contains(name))
             << "C:\\" << name << " is gone";
     }
     for (const std::string& variable : left.variables) {
@@ -61,6 +74,38 @@ void expect_nothing_lost_or_left(const Leftovers& found, const Leftovers& whole_
                     std::ranges::count(whole_run.variables, variable))
             << variable << " is in the environment";
     }
+}
+
+// A journal that never got its name, when the disk stopped at the rename that gives it: it keeps the name
+// that DOS made up, without an extension, and no run can tell it from a file of the user's.
+std::map<std::string, std::string> without_unnamed_journals(std::map<std::string, std::string> files) {
+    std::erase_if(files, [](const auto& file) {
+        return names_in_journal(file.second) && file.first.find('.') == std::string::npos;
+    });
+    return files;
+}
+
+// All of them up to a budget; beyond it the first and the last few, and between them every k-th, with k prime
+// to 2 and 3: a replacement takes six directory writes, so each of its steps gets its turn.
+std::vector<int> sample_of(int count) {
+    constexpr int budget = 12, ends = 3;
+    std::vector<int> chosen;
+    if (count <= budget) {
+        for (int number = 1; number <= count; ++number) chosen.push_back(number);
+        return chosen;
+    }
+    int stride = (count - 2 * ends) / (budget - 2 * ends) + 1;
+    while (std::gcd(stride, 6) != 1) ++stride;
+    for (int number = 1; number <= count; ++number) {
+        if (number <= ends || number > count - ends || (number - ends) % stride == 0)
+            chosen.push_back(number);
+    }
+    return chosen;
+}
+
+bool is_directory_write(const sim::Call& call) {
+    constexpr uint8_t functions[] = {0x3C, 0x41, 0x56, 0x5A, 0x5B, 0x6C};
+    return std::ranges::count(functions, call.ah) > 0;
 }
 
 }  // namespace
@@ -94,6 +139,33 @@ RunResult ProgramTest::abort_at_every_disk_call(const std::string& arguments,
     }
     pc.dos.on_file_call = nullptr;
     pc.dos.output_to_disk = false;
+    put_back(drive, pc.dos, whole_run);
+    return whole;
+}
+
+RunResult ProgramTest::stop_disk_at_every_directory_write(const std::string& arguments,
+                                                          const std::function<void()>& check) {
+    const Leftovers found = leftovers_of(drive, pc.dos);
+    int directory_writes = 0;
+    pc.dos.on_file_call = [&](const sim::Call& call) { directory_writes += is_directory_write(call); };
+    const RunResult whole = run(arguments);
+    const Leftovers whole_run = leftovers_of(drive, pc.dos);
+    for (const int chosen : sample_of(directory_writes)) {
+        SCOPED_TRACE(sim::format("the disk stops at directory write %d of %d", chosen, directory_writes));
+        put_back(drive, pc.dos, found);
+        pc.dos.on_file_call = [this, left = chosen](const sim::Call& call) mutable {
+            if (is_directory_write(call) && --left == 0) pc.dos.files.renames_left = 0;
+        };
+        run(arguments);
+        expect_nothing_lost_or_left(found, whole_run, leftovers_of(drive, pc.dos));
+        pc.dos.files.renames_left.reset();
+        pc.dos.on_file_call = nullptr;
+        SCOPED_TRACE("the next run");
+        EXPECT_EQ(verdict_of(run(arguments)), verdict_of(whole));
+        EXPECT_EQ(without_unnamed_journals(leftovers_of(drive, pc.dos).files), whole_run.files);
+        check();
+    }
+    pc.dos.on_file_call = nullptr;
     put_back(drive, pc.dos, whole_run);
     return whole;
 }

@@ -69,6 +69,19 @@ RunResult ProgramTest::run_program(const std::string& program, const std::string
     return result;
 }
 
+void ProgramTest::cut_replacements(const ReplacementCut& cut) {
+    if (cut.renames_left > 0) pc.dos.files.renames_left = cut.renames_left;
+    pc.dos.on_file_call = [this, left = cut.stopping_rename](const sim::Call& call) mutable {
+        constexpr uint8_t rename = 0x56;
+        if (call.ah == rename && --left == 0) pc.dos.files.renames_left = 0;
+    };
+}
+
+void ProgramTest::mend_disk() {
+    pc.dos.files.renames_left.reset();
+    pc.dos.on_file_call = nullptr;
+}
+
 RunResult ProgramTest::break_at_every_print(const std::string& arguments,
                                             const std::function<void()>& check) {
     int prints = 0;

@@ -32,6 +32,21 @@ testing::Matcher<RunResult> ExitsWith(int exit_code);
 // What the technician goes by: the exit code, and each test's verdict and Standard Error Code in turn.
 std::string verdict_of(const RunResult& result);
 
+// Where the disk stops taking directory writes (as when the power goes) while a record, an image or a backup
+// is replaced. A replacement writes its journal and renames it, deletes the old file, and renames the scratch
+// file in its place.
+struct ReplacementCut {
+    const char* where;
+    int renames_left;     // before the disk stops
+    int stopping_rename;  // or the rename at which it stops, with the deletes before it done
+    bool new_file_kept;   // the old file was gone at the cut, so the next run puts the new one in its place
+};
+
+inline constexpr ReplacementCut replacement_cuts[] = {
+    {"after the journal is written", 1, 0, false},
+    {"after the old file is deleted", 0, 2, true},
+};
+
 class ProgramTest : public testing::Test {
 protected:
     enum class Fitted { healthy_board, nothing };
@@ -56,6 +71,14 @@ protected:
     // ready and the operator answers Abort. No file on drive C: may be lost or left over. `check` looks at
     // the board after each run.
     RunResult abort_at_every_disk_call(
+        const std::string& arguments, const std::function<void()>& check = [] {});
+
+    // One whole run, which it returns, counting the DOS calls that create, delete or rename a file; then, for
+    // each of them (a sample of 12 or so where there are more), a run where the disk takes no directory write
+    // from that call on (as when the power goes in a replacement), and a next run on a mended disk. The cut
+    // run may lose no file and leave only the journal of a replacement with what it names; the next run must
+    // settle that and leave the drive as the whole run did. `check` looks at the board after each next run.
+    RunResult stop_disk_at_every_directory_write(
         const std::string& arguments, const std::function<void()>& check = [] {});
 
     // With BREAK=ON: one whole run, which it returns; then one more for each DOS call of its start (up to its
@@ -93,6 +116,10 @@ protected:
     RunResult interrupt_after_every_write(
         const std::string& arguments, uint16_t port, uint32_t value, sim::Time delay,
         const std::function<void()>& interrupt, const std::function<void()>& check = [] {});
+
+    // Stops the disk as `cut` says in the runs that follow, until mend_disk.
+    void cut_replacements(const ReplacementCut& cut);
+    void mend_disk();
 
     // Replaces the program's package; or uses the one that ships, with further lines behind it.
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }

@@ -261,6 +261,32 @@ TEST_F(Dskchk, AFullOrFailingDiskLeavesThePreviousPartitionBackup) {
     EXPECT_EQ(drive.read("a.pt"), backup);
 }
 
+// Backups whose names differ in one letter have nothing in common: a save of one settles what a cut save of
+// the other left, and that backup is then its old or its new self, whole.
+TEST_F(Dskchk, ASaveCutShortLeavesABackupWholeThatTheNextSaveOfAnotherSettles) {
+    disk.data[{0, 0, 1}].fill('o');
+    ASSERT_THAT(run("/tests 10 /file c:\\a.pt2"), Passes());
+    const std::string old_backup = drive.read("a.pt2");
+    disk.data[{0, 0, 1}].fill('n');
+    ASSERT_THAT(run("/tests 10 /file c:\\a.pt2"), Passes());
+    const std::string new_backup = drive.read("a.pt2");
+    ASSERT_THAT(run("/tests 10 /file c:\\a.pt1"), Passes());
+    const std::set<std::string> files = drive.names();
+
+    for (const ReplacementCut& cut : replacement_cuts) {
+        SCOPED_TRACE(cut.where);
+        drive.write("a.pt1", old_backup);
+        drive.write("a.pt2", old_backup);
+        cut_replacements(cut);
+        EXPECT_THAT(run("/tests 10 /file c:\\a.pt2"), ExitsWith(0xFF));
+        mend_disk();
+        EXPECT_THAT(run("/tests 10 /file c:\\a.pt1"), Passes());
+        EXPECT_EQ(drive.read("a.pt1"), new_backup);
+        EXPECT_EQ(drive.read("a.pt2"), cut.new_file_kept ? new_backup : old_backup);
+        EXPECT_EQ(drive.names(), files);
+    }
+}
+
 TEST_F(Dskchk, FormatsNewDefectsOnlyWithConsent) {
     disk.write_status[{3, 1, 2}] = disk.read_status[{3, 1, 2}] = 0x04;
     disk.read_status[{7, 0, 1}] = 0x10;
