@@ -3,16 +3,8 @@
 
 #include <stdint.h>
 
+#include "runtime/date_time.h"
 #include "runtime/tick_gate.h"
-
-struct Date {
-    uint16_t year;
-    uint8_t month, day, weekday;
-};
-
-struct TimeOfDay {
-    uint8_t hour, minute, second, hundredths;
-};
 
 Date get_date();
 TimeOfDay get_time();

@@ -37,6 +37,7 @@ constexpr uint32_t video_from_decoder = 0x04;
 
 constexpr int aperture_not_assigned = 1;
 constexpr int aperture_behind_a20 = 2;
+constexpr int aperture_under_memory_manager = 3;
 constexpr uint32_t frame_wait_ms = 500;
 
 uint16_t offset_port;
@@ -77,8 +78,8 @@ void kit_write_register(uint16_t offset, uint32_t value) {
 
 int kit_open_aperture(Aperture kind) {
     if (memory_base == 0) return aperture_not_assigned;
+    if (!flat_init()) return aperture_under_memory_manager;
     if (!a20_on()) return aperture_behind_a20;
-    flat_init();
     kit_write_register(aperture_register, static_cast<uint8_t>(kind));
     return 0;
 }

@@ -16,6 +16,11 @@ public:
 
     std::array<uint8_t, 0x2000> bytes{};
 
+    // Whoever selected the bank finds its address where they left it.
+    void record_state(MachineState& state) const override {
+        state["banked address"] = address_high_ << 8 | address_low_;
+    }
+
 private:
     static constexpr uint8_t status_a = 0x0A;
 

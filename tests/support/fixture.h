@@ -9,6 +9,14 @@
 
 class LibraryTap;
 
+// The moments that the clock held in a run: from what it showed at the start to what it shows at the end.
+struct HeldTimes {
+    std::chrono::sys_seconds first, last;
+
+    bool has(const sim::ClockTime& time) const;
+    bool has_date(const sim::ClockTime& time) const;  // its time of day aside
+};
+
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
@@ -120,6 +128,23 @@ protected:
     // Stops the disk as `cut` says in the runs that follow, until mend_disk.
     void cut_replacements(const ReplacementCut& cut);
     void mend_disk();
+
+    // The runs, in turn on one drive, once as they are and then again on the same drive as found, with an
+    // expanded-memory manager loaded: DOS then runs in virtual-8086 mode, where leaving real mode stops the
+    // machine on the manager's exception screen. With a `refusal`, each run under the manager ends with exit
+    // code FFh and that text before any test passes, and leaves the machine and drive C: as found; without
+    // one, the program never leaves real mode, and each run under the manager has its verdict from before.
+    void sweep_memory_manager(const std::vector<std::string>& runs,
+                              const std::optional<std::string>& refusal);
+
+    // With the clock set to `start` before each run: one whole run, which it returns, counting the program's
+    // reads of the clock (its time registers and register A); then more runs, in each of which the clock's
+    // update falls at one of those reads, once with the registers changing right after it and once with the
+    // update flag rising at it. Each ends with the whole run's verdict. `before` readies every run, and
+    // `check` looks at each with the times that the clock held in it.
+    RunResult update_at_every_clock_read(
+        const std::string& arguments, const sim::ClockTime& start, const std::function<void()>& before,
+        const std::function<void(const RunResult&, const HeldTimes&)>& check);
 
     // Replaces the program's package; or uses the one that ships, with further lines behind it.
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }

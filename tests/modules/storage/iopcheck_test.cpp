@@ -88,7 +88,7 @@ TEST_F(Iopcheck, SizesTheMemories) {
 }
 
 TEST_F(Iopcheck, SramSizingIsNotFooledByBytesThatEqualItsProbe) {
-    parameters("QDM_SRAM_END_ADDR = 0");
+    parameters("QDM_SRAM_END_ADDR = 0x3C4");
     // The first value tried comes from the time of day; here it is the same in every run.
     constexpr uint32_t bios_ticks = 0x46C;
     std::optional<uint8_t> probe;
