@@ -60,7 +60,6 @@ void after_test(uint16_t) {
 }
 
 void cleanup(uint16_t) {
-    remove_unfinished_carry_over();
     restore_registers();
     kolmu_print(MSG_PROGRESS, "\n");
     set_module_bit0();

@@ -36,6 +36,14 @@ protected:
         pc.power_cycle();
     }
 
+    // The names of the files on drive C:, in upper case as DOS makes them.
+    std::set<std::string> files_on_drive() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(drive.folder()))
+            names.insert(entry.path().filename());
+        return names;
+    }
+
     sim::X470& x470 = pc.get<sim::X470>();
     Qdm& module = pc.get<Qdm>();
 };
@@ -149,12 +157,76 @@ TEST_F(Iopcheck, MemoriesSurviveAPowerCycleOnlyWithAGoodBattery) {
 TEST_F(Iopcheck, HandlesLeftOverAndUnusableCarryOverFiles) {
     drive.write("sramdata.tmp", "5A\n");
     EXPECT_THAT(run("/tests 10 /sfirst"), AllOf(Passes(), Prints("Writing Pattern")));
-    drive.write("sramdata.tmp", "");
-    EXPECT_THAT(run("/tests 10"), FailsWith("08E0A010"));
+    drive.write("sramdata.tmp", "5");
+    EXPECT_THAT(run("/tests 10 /sfirst"), AllOf(Passes(), Prints("Writing Pattern")));
     // The tests above have set bit 0 of the status register.
     EXPECT_THAT(run("/tests 11"), Prints("Test 11: FAILED"));
+    std::filesystem::remove(drive.path_of("sramdata.tmp"));
     std::filesystem::create_directory(drive.path_of("sramdata.tmp"));
     EXPECT_THAT(run("/tests 10"), AllOf(FailsWith("08E0A010", "c:\\sramdata.tmp"), Not(Prints("Writing"))));
+}
+
+// A carry-over that is not its hex digits and a line end was cut in its write, or is not one of ours: it
+// describes no memory. Its test reports the file and removes it, and the next run writes anew. The memories
+// hold nothing that a first run wrote.
+TEST_F(Iopcheck, TakesACarryOverOnlyWhenWhole) {
+    const std::pair<const char*, std::string> damaged[] = {
+        {"empty", ""},
+        {"cut after its first digit", "5"},
+        {"without its line end", "5A"},
+        {"without its line end, four digits", "FFFF"},
+        {"a line end alone", "\n"},
+        {"more after the line end", "5A\n\n"},
+        {"a letter that is no digit", "5G\n"},
+        {"a sign", "+5\n"},
+        {"a zero byte", {"5\0\n", 3}},
+    };
+    for (const auto& [file, test] : {std::pair{"sramdata.tmp", 10}, {"dramdata.tmp", 11}}) {
+        const std::string tests = sim::format("/tests %d", test);
+        for (const auto& [damage, contents] : damaged) {
+            SCOPED_TRACE(sim::format("%s: %s", file, damage));
+            pc.power_cycle();
+            drive.write(file, contents);
+            EXPECT_THAT(run(tests),
+                        AllOf(FailsWith(sim::format("08E%02X010", test), std::string("c:\\") + file),
+                              Not(Prints("Verifying")), Not(Prints("Writing"))));
+            EXPECT_FALSE(drive.has(file));
+            pc.power_cycle();
+            EXPECT_THAT(run(tests), AllOf(Passes(), Prints("Writing")));
+            std::filesystem::remove(drive.path_of(file));
+        }
+    }
+}
+
+// Files of the user's with names like those of the carry-overs, or the name that DOS is about to make up for
+// the file that becomes one, are there as they were after a first and a second run, and after a first run
+// that fails on the memory. No other file is left.
+TEST_F(Iopcheck, LeavesTheUsersFilesBesideTheCarryOversAlone) {
+    std::vector<std::string> users = {"SRAMDATA.TM~", "DRAMDATA.TM~", "SRAMDATA", "DRAMDATA.TMQ",
+                                      "REPLACE.NEW"};
+    const auto add_users_file = [&](const std::string& name) {
+        users.push_back(name);
+        drive.write(name, "the user's " + name);
+    };
+    std::set<std::string> found = files_on_drive();
+    for (std::string name : std::exchange(users, {})) add_users_file(name);
+    pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
+        if (call.ah == 0x5A)
+            add_users_file(sim::format("%08X", pc.memory.read32(sim::SystemBios::tick_count)));
+        return false;
+    });
+
+    EXPECT_THAT(run("/tests 11,10"), AllOf(Passes(), Prints("Writing Pattern")));
+    pc.power_cycle();
+    EXPECT_THAT(run("/tests 11,10"), AllOf(Passes(), Prints("Verifying Pattern")));
+    module.sram_stuck = {0x400, 0xFF};
+    pc.power_cycle();
+    EXPECT_THAT(run("/tests 10"), FailsWith("08E0A008", "SRAM Memory Access Error at location 400h"));
+
+    EXPECT_GT(users.size(), 5);  // the runs have made up names
+    for (const std::string& name : users) EXPECT_EQ(drive.read(name), "the user's " + name);
+    found.insert(users.begin(), users.end());
+    EXPECT_EQ(files_on_drive(), found);
 }
 
 TEST_F(Iopcheck, FindsBadAndDeadParity) {
@@ -281,31 +353,41 @@ TEST_F(Iopcheck, AnAbortedRunLeavesNoCarryOverFileThatLies) {
                 Passes());
 }
 
-// With BREAK=ON, a Ctrl-Break at the DOS call right after a carry-over file is created, in the check that it
-// can be or once the memory is written: cleanup removes the file, and the next run writes anew.
-TEST_F(Iopcheck, CleanupRemovesACarryOverFileThatIsNotWhole) {
-    constexpr uint8_t dos_create = 0x3C;
-    std::string watched;
-    int creates_left = 0;
-    bool break_next = false;
+// With BREAK=ON, a Ctrl-Break at each DOS call of a first run from the one that begins the carry-over on (it
+// may wait for the next print): the run leaves the whole carry-over or nothing, and the run after a power
+// cycle verifies that or writes anew.
+TEST_F(Iopcheck, CtrlBreakLeavesACarryOverWholeOrNotAtAll) {
+    parameters("QDM_SRAM_START_ADDR = 0x3F0\nQDM_SRAM_END_ADDR = 0x408");  // few prints while SRAM is written
+    constexpr uint8_t dos_create_unique = 0x5A;
+    bool begun = false;
+    int calls_left = 0;
     pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
-        if (std::exchange(break_next, false)) pc.console.press_ctrl_break();
-        if (call.ah == dos_create && pc.memory.read_text(call.ds_dx()) == "c:\\" + watched)
-            break_next = --creates_left == 0;
+        begun = begun || call.ah == dos_create_unique;
+        if (begun && calls_left > 0 && --calls_left == 0) pc.console.press_ctrl_break();
         return false;
     });
     pc.dos.break_checking = true;
-    for (const auto& [test, file] : {std::pair{"/tests 10", "sramdata.tmp"}, {"/tests 11", "dramdata.tmp"}}) {
-        for (const int create : {1, 2}) {
-            SCOPED_TRACE(sim::format("%s, create %d", file, create));
-            watched = file;
-            creates_left = create;
-            EXPECT_THAT(run(test), ExitsWith(2));
-            EXPECT_FALSE(drive.has(file));
-            watched.clear();
+    const std::set<std::string> found = files_on_drive();
+    for (const auto& [test, file] : {std::pair{"/tests 10", "SRAMDATA.TMP"}, {"/tests 11", "DRAMDATA.TMP"}}) {
+        for (int call = 1;; ++call) {
+            SCOPED_TRACE(sim::format("%s, Ctrl-Break at call %d of the carry-over", file, call));
+            begun = false;
+            calls_left = call;
+            const RunResult result = run(test);
+            const bool pressed = calls_left == 0;
+            calls_left = 0;
+            if (result.exit_code != 2) pc.console.take_ctrl_break();  // pressed too late to be noticed
+            std::set<std::string> left = files_on_drive();
+            const bool carried = left.erase(file) == 1;
+            EXPECT_EQ(left, found);
+            if (carried) {
+                EXPECT_THAT(drive.read(file), testing::MatchesRegex("[0-9A-F]+\n"));
+            }
             pc.power_cycle();
-            EXPECT_THAT(run(test), AllOf(Passes(), Prints("Writing")));
+            EXPECT_THAT(run(test), AllOf(Passes(), Prints(carried ? "Verifying" : "Writing")));
             std::filesystem::remove(drive.path_of(file));
+            pc.power_cycle();
+            if (!pressed) break;
         }
     }
 }
