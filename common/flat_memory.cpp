@@ -1,6 +1,7 @@
 #include "common/flat_memory.h"
 
 #include "common/descriptor.h"
+#include "common/memory_manager.h"
 #include "common/system_ports.h"
 #include "runtime/far.h"
 #include "runtime/ports.h"
@@ -28,10 +29,10 @@ uint32_t in_protected_mode(const Work& work, uint32_t page_directory = no_paging
     // There is no interrupt table over there.
     const InterruptsOff interrupts_off;
     const uint8_t cmos_index = read_cmos_index();
-    outb(cmos_index_port, cmos_index | cmos_index_nmi_masked);
+    write_cmos_index(cmos_index | cmos_index_nmi_masked);
     const auto run = [](const void* context) -> uint32_t { return (*static_cast<const Work*>(context))(); };
     const uint32_t result = call_protected(run, &work, page_directory);
-    outb(cmos_index_port, cmos_index);
+    write_cmos_index(cmos_index);
     return result;
 }
 
@@ -76,11 +77,13 @@ AddressPass inverted_pass(uint32_t start, uint32_t end) {
 
 }  // namespace
 
-void flat_init() {
+bool flat_init() {
+    if (!protected_mode_allowed()) return false;
     flat_gdt[flat_data_selector / sizeof(Descriptor)] = Descriptor::flat_data();
     flat_gdt[own_data_selector / sizeof(Descriptor)] = Descriptor::data_64k(data_segment() << 4);
     flat_gdt[own_code_selector / sizeof(Descriptor)] = Descriptor::code_64k(code_segment() << 4);
     flat_gdt_pointer = {sizeof flat_gdt - 1, to_far(flat_gdt).linear()};
+    return true;
 }
 
 uint8_t linear_read_byte(uint32_t address) { return read_one<uint8_t>(address); }

@@ -14,8 +14,9 @@ struct MismatchInfo {
 
 extern MismatchInfo mismatch_info;
 
-// Must run once before any of the others.
-void flat_init();
+// Must run once before any of the others. False, with nothing prepared, where the machine does not let a
+// program leave real mode (memory_manager.h).
+[[nodiscard]] bool flat_init();
 
 uint8_t linear_read_byte(uint32_t address);
 uint16_t linear_read_word(uint32_t address);

@@ -1,6 +1,7 @@
 #include "common/kolmu.h"
 
 #include "common/binding.h"
+#include "runtime/clock.h"
 #include "runtime/format.h"
 #include "runtime/text.h"
 
@@ -8,6 +9,9 @@ namespace {
 
 // Not on the stack: an abort leaves the timer armed while it runs `cleanup`.
 volatile uint8_t timeout_expired;
+
+// A day: no time-out of ours is longer, and the milliseconds stay well inside 32 bits.
+constexpr double longest_timeout = 24 * 60 * 60;
 
 bool found(uint32_t result) { return static_cast<uint16_t>(result) != 0; }
 
@@ -57,20 +61,27 @@ uint8_t kolmu_get_verbose() {
     return verbose_flag;
 }
 
-void kolmu_delay(uint16_t ticks) { dispatch(ServiceCall(Service::delay).word(ticks)); }
+void kolmu_delay(uint16_t ticks) {
+    if (ticks != 0 && !tick_comes()) return wait_ms(ticks * 55UL);
+    dispatch(ServiceCall(Service::delay).word(ticks));
+}
 
 void kolmu_set_timeout(double seconds, volatile uint8_t& expired) {
     dispatch(ServiceCall(Service::set_timeout).real(seconds).pointer(to_far(&expired)));
 }
 
-Timeout::Timeout(double seconds) {
+TimeoutLimit::TimeoutLimit(double seconds, const volatile uint8_t& expired)
+    : expired_(expired),
+      stopped_limit_(seconds < longest_timeout ? seconds * 1000 : longest_timeout * 1000) {}
+
+bool TimeoutLimit::passed() const { return expired_ || stopped_limit_.passed(); }
+
+Timeout::Timeout(double seconds) : limit_(seconds, timeout_expired) {
     timeout_expired = 0;
     kolmu_set_timeout(seconds, timeout_expired);
 }
 
 Timeout::~Timeout() { kolmu_set_timeout(0.0, timeout_expired); }
-
-bool Timeout::passed() const { return timeout_expired != 0; }
 
 bool kolmu_switch_int(const char* name, uint16_t& value) {
     return found(dispatch(ServiceCall(Service::switch_int).pointer(name).pointer(&value)));

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "common/kolmu_services.h"
+#include "runtime/tick_gate.h"
 
 // Every module's first call: binds the library and hooks Ctrl-Break. `cleanup` runs on a stack of its own
 // (3 KiB) when the run is aborted, which may be before this call has returned.
@@ -36,12 +37,26 @@ void kolmu_read_answer(std::span<char> answer, const char* allowed = nullptr);
 uint16_t kolmu_get_seed();
 uint8_t kolmu_get_verbose();
 
-// Waits that many BIOS ticks of 55 ms, whatever the caller did to interrupts or the timer's mask.
+// Waits that many BIOS ticks of 55 ms, whatever the caller did to interrupts or the timer's mask. Where the
+// tick does not come, the library would wait for ever, so the binding waits by the tick gate's count instead.
 void kolmu_delay(uint16_t ticks);
 
 // `expired` turns non-zero when the time is up; 0.0 disarms. Until then the library keeps interrupts enabled
-// and the timer unmasked; disarming puts back what arming changed. There is one timer.
+// and the timer unmasked; disarming puts back what arming changed. There is one timer. It counts ticks: poll
+// it through a TimeoutLimit.
 void kolmu_set_timeout(double seconds, volatile uint8_t& expired);
+
+// Whether the library's time-out, armed for that long just now, is up: its flag, or, while the tick has
+// stopped, the tick gate's count. Each question looks at the tick (runtime/tick_gate.h).
+class TimeoutLimit {
+public:
+    TimeoutLimit(double seconds, const volatile uint8_t& expired);
+    bool passed() const;
+
+private:
+    const volatile uint8_t& expired_;
+    StoppedTickLimit stopped_limit_;
+};
 
 // The library's timer, armed while this lives; also a limit for poll_until.
 class Timeout {
@@ -49,7 +64,10 @@ public:
     explicit Timeout(double seconds);
     ~Timeout();
     Timeout(const Timeout&) = delete;
-    bool passed() const;
+    bool passed() const { return limit_.passed(); }
+
+private:
+    TimeoutLimit limit_;
 };
 
 // True when the switch is present. Its value is the next word; without one, `value` stays as it is.

@@ -3,37 +3,6 @@
 #include "runtime/poll.h"
 #include "runtime/ports.h"
 
-namespace {
-
-constexpr uint8_t nobody_answers = 0xFF;
-
-// The BIOS leaves the NMI on and the clock's read-only status register selected.
-uint8_t last_cmos_index = 0x0D;
-
-void write_cmos_index(uint8_t index) {
-    last_cmos_index = index;
-    outb(cmos_index_port, index);
-}
-
-}  // namespace
-
-uint8_t read_cmos_index() {
-    const uint8_t index = inb(cmos_index_port);
-    return index == nobody_answers ? last_cmos_index : index;
-}
-
-uint8_t cmos_read(uint8_t index) {
-    const InterruptsOff interrupts_off;
-    write_cmos_index(index);
-    return inb(cmos_data_port);
-}
-
-void cmos_write(uint8_t index, uint8_t value) {
-    const InterruptsOff interrupts_off;
-    write_cmos_index(index);
-    outb(cmos_data_port, value);
-}
-
 void nmi_off() { write_cmos_index(read_cmos_index() | cmos_index_nmi_masked); }
 
 void nmi_on() { write_cmos_index(read_cmos_index() & ~cmos_index_nmi_masked); }

@@ -3,9 +3,7 @@
 
 #include <stdint.h>
 
-constexpr uint16_t cmos_index_port = 0x70;
-constexpr uint16_t cmos_data_port = 0x71;
-constexpr uint8_t cmos_index_nmi_masked = 0x80;
+#include "runtime/real_time_clock.h"
 
 constexpr uint16_t pit_channel0_port = 0x40;
 constexpr uint16_t pit_channel1_port = 0x41;
@@ -21,14 +19,6 @@ constexpr uint8_t control_timer2_output = 0x20;
 constexpr uint8_t control_parity_error = 0x80;
 
 constexpr uint16_t post_code_port = 0x80;
-
-// The index goes to port 70h as given, so its bit 7 also sets the NMI mask.
-uint8_t cmos_read(uint8_t index);
-void cmos_write(uint8_t index, uint8_t value);
-
-// Many boards cannot read port 70h back. There this is what we wrote last, so that the FFh they give is not
-// taken for a masked NMI and left behind.
-uint8_t read_cmos_index();
 
 void nmi_off();
 void nmi_on();

@@ -26,7 +26,10 @@ uint32_t calendar_seconds() {
         today = get_date();
         time = get_time();
     } while (get_date().day != today.day);  // midnight came between the two
+    return seconds_of(today, time);
+}
 
+uint32_t seconds_of(Date today, TimeOfDay time) {
     uint32_t days = today.day - 1;
     for (Date date = first_day; date.year * 12 + date.month < today.year * 12 + today.month;
          advance_month(date)) {

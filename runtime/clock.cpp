@@ -57,5 +57,5 @@ int32_t clock_ms() {
 }
 
 void wait_ms(uint32_t milliseconds) {
-    for (const Deadline deadline(milliseconds); !deadline.passed();) wait_for_interrupt();
+    for (const Deadline deadline(milliseconds); !deadline.passed();) pause_for_interrupt();
 }

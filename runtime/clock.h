@@ -1,18 +1,11 @@
-// The time of day, the running time, and waits on them. All of it needs the timer interrupt.
+// The time of day, the running time, and waits on them. All of it needs the timer interrupt; while that has
+// stopped, the waits go on by the tick gate's count (tick_gate.h).
 #pragma once
 
 #include <stdint.h>
 
+#include "runtime/date_time.h"
 #include "runtime/tick_gate.h"
-
-struct Date {
-    uint16_t year;
-    uint8_t month, day, weekday;
-};
-
-struct TimeOfDay {
-    uint8_t hour, minute, second, hundredths;
-};
 
 Date get_date();
 TimeOfDay get_time();
@@ -27,15 +20,18 @@ uint32_t bios_ticks();
 // Milliseconds since the first call, in steps of one tick. It goes on counting past midnight.
 int32_t clock_ms();
 
-// A moment on clock_ms; also a limit for poll_until. While it lives the tick can arrive (tick_gate.h).
+// A moment on clock_ms; also a limit for poll_until. While it lives the tick can arrive (tick_gate.h), and
+// each time it is asked it looks whether the tick still does.
 class Deadline {
 public:
-    explicit Deadline(uint32_t milliseconds_from_now) : end_(clock_ms() + milliseconds_from_now) {}
-    bool passed() const { return clock_ms() >= end_; }
+    explicit Deadline(uint32_t milliseconds_from_now)
+        : end_(clock_ms() + milliseconds_from_now), stopped_limit_(milliseconds_from_now) {}
+    bool passed() const { return stopped_limit_.passed() || clock_ms() >= end_; }
 
 private:
     TickGate gate_;
     int32_t end_;
+    StoppedTickLimit stopped_limit_;
 };
 
 // Until clock_ms has advanced that far. They leave interrupts and the timer's mask as they found them.

@@ -3,10 +3,6 @@
 
 #include <stdint.h>
 
-// Whether `count` ports from `base` all lie in the I/O space. Past FFFFh the addresses wrap to the DMA
-// controller's registers at 0000h.
-constexpr bool ports_fit(uint16_t base, uint16_t count) { return base + uint32_t{count} <= 0x10000; }
-
 inline uint8_t inb(uint16_t port) {
     uint8_t value;
     asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port) : "memory");

@@ -4,6 +4,7 @@
 
 #include "runtime/dos.h"
 #include "runtime/text.h"
+#include "runtime/tick_gate.h"
 
 extern "C" char bss_start[], bss_end[];
 
@@ -141,6 +142,7 @@ extern "C" [[noreturn]] void run_program(uint16_t prefix) {
     write_vector(ctrl_break_vector, far_entry<on_ctrl_break, ending_stack>());
     read_program_path();
     split_command_tail();
+    watch_tick();  // the first look, so that the first wait can already tell whether the tick moved
     exit_program(main());
 }
 

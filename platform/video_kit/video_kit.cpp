@@ -37,6 +37,7 @@ constexpr uint32_t video_from_decoder = 0x04;
 
 constexpr int aperture_not_assigned = 1;
 constexpr int aperture_behind_a20 = 2;
+constexpr int aperture_under_memory_manager = 3;
 constexpr uint32_t frame_wait_ms = 500;
 
 uint16_t offset_port;
@@ -77,8 +78,8 @@ void kit_write_register(uint16_t offset, uint32_t value) {
 
 int kit_open_aperture(Aperture kind) {
     if (memory_base == 0) return aperture_not_assigned;
+    if (!flat_init()) return aperture_under_memory_manager;
     if (!a20_on()) return aperture_behind_a20;
-    flat_init();
     kit_write_register(aperture_register, static_cast<uint8_t>(kind));
     return 0;
 }
@@ -128,7 +129,7 @@ std::optional<uint32_t> kit_capture_frame() {
     kit_set_capture(true);
     const uint32_t first = kit_read_register(frame_count_register);
     const auto two_frames_later = [&] {
-        wait_for_interrupt();
+        pause_for_interrupt();
         return kit_read_register(frame_count_register) - first >= 2;
     };
     const bool captured = poll_until(Deadline(frame_wait_ms), two_frames_later);

@@ -6,6 +6,7 @@
 #include "sim/devices/keyboard_controller.h"
 #include "sim/devices/system_control.h"
 #include "sim/dos/dos.h"
+#include "sim/dos/memory_manager.h"
 #include "sim/dos/xms_driver.h"
 
 namespace sim {
@@ -25,6 +26,7 @@ struct Pc : Board {
     CacheService& cache = add<CacheService>();
     Dos& dos = add<Dos>();
     XmsDriver& xms = add<XmsDriver>();
+    MemoryManager& memory_manager = add<MemoryManager>();
 
     void set_memory_size(uint32_t bytes) {
         memory.set_size(bytes);

@@ -21,6 +21,11 @@ public:
         bytes = static_cast<const BankedNvram&>(before).bytes;
     }
 
+    // Whoever selected the bank finds its address where they left it.
+    void record_state(MachineState& state) const override {
+        state["banked address"] = address_high_ << 8 | address_low_;
+    }
+
 private:
     static constexpr uint8_t status_a = 0x0A;
 

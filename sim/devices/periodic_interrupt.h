@@ -1,8 +1,6 @@
 // The real-time clock's periodic interrupt on IRQ 8.
 #pragma once
 
-#include <utility>
-
 #include "sim/devices/cmos.h"
 #include "sim/devices/pic.h"
 
@@ -14,17 +12,14 @@ public:
         : clock_(board.clock), cmos_(board.get<Cmos>()), pic_(board.get<Pic>()) {
         cmos_.write_hooks[status_b] = [this](uint8_t) { schedule(); };
         // The line stays high, and so makes no further edge, until the flags are read.
-        cmos_.read_hooks[status_c] = [this] {
-            pic_.set_line(irq, false);
-            return std::exchange(flags_, 0);
-        };
+        cmos_.on_flags_read = [this] { pic_.set_line(irq, false); };
     }
 
     bool line_open = false;
 
 private:
     static constexpr int irq = 8;
-    static constexpr uint8_t status_a = 0x0A, status_b = 0x0B, status_c = 0x0C;
+    static constexpr uint8_t status_a = 0x0A, status_b = 0x0B;
     static constexpr uint8_t periodic = 0x40, interrupt_requested = 0x80;
 
     void schedule() {
@@ -32,7 +27,7 @@ private:
         const int rate = cmos_.bytes[status_a] & 0x0F;
         if (rate == 0 || !(cmos_.bytes[status_b] & periodic)) return;
         next_ = clock_.after((second << rate) / 65536, [this] {
-            flags_ = periodic | interrupt_requested;
+            cmos_.raise_flags(periodic | interrupt_requested);
             pic_.set_line(irq, !line_open);
             schedule();
         });
@@ -42,7 +37,6 @@ private:
     Cmos& cmos_;
     Pic& pic_;
     Clock::EventId next_;
-    uint8_t flags_ = 0;
 };
 
 }  // namespace sim

@@ -26,10 +26,12 @@ uint16_t Pit::count(const Channel& channel) const {
 }
 
 bool Pit::output(int index) const {
+    if (failed) return false;
     const Channel& channel = channels_[index];
     const uint64_t counts = elapsed_counts(channel);
     if (channel.mode == 2) return count(channel) != 1;
     if (channel.mode == 3) return counts % channel.divisor < channel.divisor / 2;
+    if (channel.mode == 4) return counts != channel.divisor;
     return counts >= channel.divisor;
 }
 
@@ -73,14 +75,20 @@ void Pit::write_control(uint8_t value) {
     channel.mode = value >> 1 & (value & 4 ? 3 : 7);
     channel.reads_high = false;
     channel.written_low.reset();
+    // A new mode holds the counter until its count is written.
+    if (value >> 6 == 0) clock_.cancel(next_interrupt_);
 }
 
 void Pit::schedule_interrupt() {
     clock_.cancel(next_interrupt_);
-    const Time period = channels_[0].divisor * second / frequency;
-    next_interrupt_ = clock_.after(period - (clock_.now() - channels_[0].started) % period, [this] {
-        pic_.pulse(0);
-        schedule_interrupt();
+    const Channel& channel = channels_[0];
+    const Time period = channel.divisor * second / frequency;
+    const Time elapsed = clock_.now() - channel.started;
+    const bool periodic = channel.mode == 2 || channel.mode == 3;
+    if (channel.mode == 1 || channel.mode == 5 || (!periodic && elapsed >= period)) return;
+    next_interrupt_ = clock_.after(periodic ? period - elapsed % period : period - elapsed, [this, periodic] {
+        if (!failed) pic_.pulse(0);
+        if (periodic) schedule_interrupt();
     });
 }
 

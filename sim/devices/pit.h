@@ -1,4 +1,6 @@
 // The 8254 interval timer: channel 0 on IRQ 0, channel 1 pacing the refresh, channel 2 gated by port 61h.
+// Channel 0 interrupts at every period in modes 2 and 3, once at the end of its count in modes 0 and 4, and
+// never in modes 1 and 5, whose gate input is tied high and so never triggers them.
 #pragma once
 
 #include "sim/devices/pic.h"
@@ -10,6 +12,12 @@ public:
     static constexpr uint64_t frequency = 1193182;
 
     explicit Pit(Board& board);
+
+    // A failed timer: its counters may count, but no output changes, so no interrupt comes and the refresh
+    // request of port 61h stands still.
+    bool failed = false;
+
+    int mode(int channel) const { return channels_[channel].mode; }
 
     uint32_t divisor(int channel) const { return channels_[channel].divisor; }
     bool output(int channel) const;

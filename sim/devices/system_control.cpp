@@ -20,7 +20,7 @@ SystemControl::SystemControl(Board& board) : board_(board), pit_(board.get<Pit>(
 }
 
 uint8_t SystemControl::read() const {
-    const bool toggled = !refresh_dead && board_.clock.now() / refresh_period % 2;
+    const bool toggled = !refresh_dead && !pit_.failed && board_.clock.now() / refresh_period % 2;
     return control_ | latches_ | (toggled ? refresh_toggle : 0) | (pit_.output(2) ? timer2_output : 0);
 }
 

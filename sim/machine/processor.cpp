@@ -2,6 +2,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include <array>
 #include <set>
 #include <utility>
 
@@ -13,6 +14,43 @@ namespace {
 constexpr uint32_t cr0_protection = 1;
 constexpr uint8_t nmi_vector = 2;
 constexpr uint8_t int_opcode = 0xCD;
+
+constexpr uint8_t invalid_opcode = 0x06;
+constexpr uint8_t general_protection = 0x0D;
+constexpr uint8_t two_byte_opcode = 0x0F;
+constexpr uint8_t operand_size_prefix = 0x66;
+constexpr uint8_t prefixes[] = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3};
+
+// The general registers by their number in a ModR/M byte.
+constexpr int modrm_registers[] = {UC_X86_REG_EAX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_EBX,
+                                   UC_X86_REG_ESP, UC_X86_REG_EBP, UC_X86_REG_ESI, UC_X86_REG_EDI};
+
+// What an instruction behind 0Fh does in virtual-8086 mode.
+enum class InVirtual8086 { runs, stores_machine_status, undefined, privileged };
+
+InVirtual8086 in_virtual_8086(uint8_t opcode, uint8_t modrm) {
+    constexpr uint8_t descriptor_group = 0x01, segment_group = 0x00;
+    constexpr uint8_t privileged_opcodes[] = {
+        0x06,                                // CLTS
+        0x08, 0x09,                          // INVD, WBINVD
+        0x20, 0x21, 0x22, 0x23, 0x24, 0x26,  // moves to and from control, debug and test registers
+        0x30, 0x32,                          // WRMSR, RDMSR
+    };
+    const uint8_t field = modrm >> 3 & 7;
+    const bool memory_operand = modrm >> 6 != 3;
+    // SLDT, STR, LLDT, LTR, VERR and VERW exist in protected mode only.
+    if (opcode == segment_group) return field <= 5 ? InVirtual8086::undefined : InVirtual8086::runs;
+    if (opcode == descriptor_group) {
+        constexpr uint8_t lgdt = 2, lidt = 3, smsw = 4, lmsw = 6, invlpg = 7;
+        if (field == smsw) return InVirtual8086::stores_machine_status;
+        if (field == lmsw || (memory_operand && (field == lgdt || field == lidt || field == invlpg)))
+            return InVirtual8086::privileged;
+        return InVirtual8086::runs;
+    }
+    return std::ranges::find(privileged_opcodes, opcode) != std::end(privileged_opcodes)
+               ? InVirtual8086::privileged
+               : InVirtual8086::runs;
+}
 
 void check(uc_err error) {
     if (error != UC_ERR_OK) throw RunError(std::string("the emulator failed: ") + uc_strerror(error));
@@ -95,6 +133,10 @@ struct Processor::Hooks {
     }
 
     static bool write_to_rom(uc_engine*, uc_mem_type, uint64_t, int, int64_t, void*) { return true; }
+
+    static void instruction(uc_engine*, uint64_t address, uint32_t size, Processor* self) {
+        self->guarded([&] { self->watch_instruction(address, size); });
+    }
 };
 
 Processor::Processor(Board& board) : board_(board) {
@@ -142,6 +184,50 @@ void Processor::map_memory() {
 
 void Processor::forget_code(uint32_t address, uint32_t bytes) {
     uc_ctl_remove_cache(engine_, uint64_t{address}, uint64_t{address} + bytes);
+}
+
+void Processor::run_under_monitor(Monitor monitor) {
+    monitor_ = std::move(monitor);
+    uc_hook handle;
+    check(
+        uc_hook_add(engine_, &handle, UC_HOOK_CODE, reinterpret_cast<void*>(Hooks::instruction), this, 1, 0));
+}
+
+// Does in the processor's place what virtual-8086 mode changes.
+void Processor::watch_instruction(uint64_t address, uint32_t size) {
+    std::array<uint8_t, 16> code{};
+    size = std::min<uint32_t>(size, code.size());
+    if (uc_mem_read(engine_, address, code.data(), size) != UC_ERR_OK) return;
+    uint32_t at = 0;
+    bool operand_32 = false;
+    for (; at + 1 < size && std::ranges::find(prefixes, code[at]) != std::end(prefixes); ++at)
+        operand_32 |= code[at] == operand_size_prefix;
+    if (code[at] != two_byte_opcode || at + 1 >= size) return;
+
+    const uint8_t modrm = code[at + 2];
+    const uint16_t segment = get(engine_, UC_X86_REG_CS);
+    const std::string place = format("%04X:%04lX", segment, address - segment * 16);
+    switch (in_virtual_8086(code[at + 1], modrm)) {
+        case InVirtual8086::runs: return;
+        case InVirtual8086::stores_machine_status: store_machine_status(modrm, operand_32); break;
+        case InVirtual8086::undefined: monitor_(invalid_opcode, place); break;
+        case InVirtual8086::privileged: monitor_(general_protection, place); break;
+    }
+    resume_at(address + size);
+}
+
+// SMSW: the machine status word with PE set, as the monitor keeps it.
+void Processor::store_machine_status(uint8_t modrm, bool operand_32) {
+    if (modrm >> 6 != 3) throw RunError("SMSW to memory is not modelled in virtual-8086 mode, at " + where());
+    const int name = modrm_registers[modrm & 7];
+    const uint32_t status = control_register(0) | cr0_protection;
+    set(engine_, name, operand_32 ? status : (get(engine_, name) & 0xFFFF0000) | (status & 0xFFFF));
+}
+
+// The instruction at hand has not run yet; the slice ends and the next goes on there.
+void Processor::resume_at(uint64_t address) {
+    resume_address_ = address;
+    uc_emu_stop(engine_);
 }
 
 Registers Processor::registers() const {

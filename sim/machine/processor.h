@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -71,6 +72,13 @@ public:
     void map_memory();
     void forget_code(uint32_t address, uint32_t bytes);
 
+    // From now on the processor runs in virtual-8086 mode under a monitor, such as an expanded-memory
+    // manager: SMSW shows PE set, and an instruction that only ring 0 may run goes to `monitor` with the
+    // exception it raises and where, instead of running. A monitor that returns lets the program go on
+    // behind it. This watches every instruction, which slows the processor.
+    using Monitor = std::function<void(uint8_t exception, const std::string& where)>;
+    void run_under_monitor(Monitor monitor);
+
 private:
     struct Hooks;
     struct Mapping {
@@ -86,6 +94,9 @@ private:
     void look_up(uint64_t address);
     void take_pending_interrupt();
     void take_software_interrupt(uint8_t vector);
+    void watch_instruction(uint64_t address, uint32_t size);
+    void store_machine_status(uint8_t modrm, bool operand_32);
+    void resume_at(uint64_t address);
     std::string where() const;
 
     Board& board_;
@@ -96,6 +107,7 @@ private:
     bool shadow_passed_ = false;
     std::optional<uint64_t> resume_address_;
     std::optional<uint8_t> raised_vector_;
+    Monitor monitor_;
     std::exception_ptr failure_;
 };
 

@@ -119,3 +119,18 @@ TEST_F(LowLevel, PutsTheCacheBackAtExitThroughEitherBiosFunction) {
 }
 
 }  // namespace
+
+// Virtual-8086 mode shows in the machine status word whatever the monitor; an expanded-memory manager also by
+// its driver, which counts while its status function answers.
+TEST_F(LowLevel, NoRoutineLeavesRealModeUnderAMemoryManager) {
+    const auto refused =
+        AllOf(ExitsWith(0xFF), Not(Prints(": PASSED")),
+              Prints("A memory manager keeps this program from running: boot without one.\n"));
+    pc.memory_manager.virtual_8086 = true;
+    EXPECT_THAT(run("/tests 1"), refused) << "a monitor without expanded memory";
+    pc.memory_manager.load();
+    pc.memory_manager.virtual_8086 = false;
+    EXPECT_THAT(run("/tests 1"), refused) << "a manager's driver";
+    pc.memory_manager.status = 0x80;
+    EXPECT_THAT(run("/tests 1"), Passes()) << "a manager that has failed, with the processor in real mode";
+}

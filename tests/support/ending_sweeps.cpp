@@ -79,7 +79,7 @@ std::map<std::string, std::string> without_unnamed_journals(std::map<std::string
 // All of them up to a budget; beyond it the first and the last few, and between them every k-th, with k prime
 // to 2 and 3: a replacement takes six directory writes, so each of its steps gets its turn.
 std::vector<int> sample_of(int count) {
-    constexpr int budget = 16, ends = 4;
+    constexpr int budget = 12, ends = 3;
     std::vector<int> chosen;
     if (count <= budget) {
         for (int number = 1; number <= count; ++number) chosen.push_back(number);

@@ -10,6 +10,14 @@
 
 class LibraryTap;
 
+// The moments that the clock held in a run: from what it showed at the start to what it shows at the end.
+struct HeldTimes {
+    std::chrono::sys_seconds first, last;
+
+    bool has(const sim::ClockTime& time) const;
+    bool has_date(const sim::ClockTime& time) const;  // its time of day aside
+};
+
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
@@ -75,7 +83,7 @@ protected:
         const std::string& arguments, const std::function<void()>& check = [] {});
 
     // One whole run, which it returns, counting the DOS calls that create, delete or rename a file; then, for
-    // each of them (a sample of 16 or so where there are more), a run where the disk takes no directory write
+    // each of them (a sample of 12 or so where there are more), a run where the disk takes no directory write
     // from that call on (as when the power goes in a replacement), and a next run on a mended disk. The cut
     // run may lose no file and leave only the journal of a replacement with what it names; the next run must
     // settle that and leave the drive as the whole run did. `check` looks at the board after each next run.
@@ -102,6 +110,20 @@ protected:
     // time with the same verdict, and each of the library's waits must leave the change as it found it.
     void sweep_tick_change(const std::string& arguments, TickChange change);
 
+    // How a timer tick can stop before a run: channel 0 left in its one-shot mode by an earlier program (one
+    // interrupt at the end of its count, then none), or a failed timer (no output from any channel).
+    enum class StoppedTick { one_shot, failed_timer };
+
+    // Runs once as it is, then again with the tick stopped each way. Each of those must end within twice the
+    // usual time and 10 s more, with the usual verdict, or with a failure after the program has said once on
+    // standard error that the tick does not advance. Returns what each of those wrote on standard error.
+    std::vector<std::string> sweep_stopped_tick(const std::string& arguments,
+                                                std::initializer_list<StoppedTick> stops = {
+                                                    StoppedTick::one_shot, StoppedTick::failed_timer});
+
+    // Runs with the tick stopped that way, and puts the timer back as the BIOS sets it afterwards.
+    RunResult run_with_stopped_tick(const std::string& arguments, StoppedTick stop);
+
     // Restores every damaged version of the image that a save has just written: each is refused with one of
     // the refusals and leaves the store as it was, or restores a store that a save writes back as expected.
     // `arguments` name the file.
@@ -121,6 +143,23 @@ protected:
     // Stops the disk as `cut` says in the runs that follow, until mend_disk.
     void cut_replacements(const ReplacementCut& cut);
     void mend_disk();
+
+    // The runs, in turn on one drive, once as they are and then again on the same drive as found, with an
+    // expanded-memory manager loaded: DOS then runs in virtual-8086 mode, where leaving real mode stops the
+    // machine on the manager's exception screen. With a `refusal`, each run under the manager ends with exit
+    // code FFh and that text before any test passes, and leaves the machine and drive C: as found; without
+    // one, the program never leaves real mode, and each run under the manager has its verdict from before.
+    void sweep_memory_manager(const std::vector<std::string>& runs,
+                              const std::optional<std::string>& refusal);
+
+    // With the clock set to `start` before each run: one whole run, which it returns, counting the program's
+    // reads of the clock (its time registers and register A); then more runs, in each of which the clock's
+    // update falls at one of those reads, once with the registers changing right after it and once with the
+    // update flag rising at it. Each ends with the whole run's verdict. `before` readies every run, and
+    // `check` looks at each with the times that the clock held in it.
+    RunResult update_at_every_clock_read(
+        const std::string& arguments, const sim::ClockTime& start, const std::function<void()>& before,
+        const std::function<void(const RunResult&, const HeldTimes&)>& check);
 
     // Replaces the program's package; or uses the one that ships, with further lines behind it.
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }

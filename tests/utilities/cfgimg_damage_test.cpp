@@ -79,7 +79,6 @@ TEST_F(CfgimgDamage, EcuImages) {
 // it always does; the other bytes of the image are the settings restored.
 TEST_F(CfgimgDamage, CmsImages) {
     package("AT_cmos_size = 63\n");
-    allow_change("clock control");
     std::iota(&cmos[0x10], &cmos[0x2E], 0x40);
     pc.cmos.store_checksum();
     EXPECT_THAT(run("/tests 3 /file a.cms"), Passes());
@@ -92,7 +91,8 @@ TEST_F(CfgimgDamage, CmsImages) {
         std::ranges::fill(banked, 0xBB);
     };
     sweep.store = [&] {
-        return std::string(cmos.begin(), cmos.end()) + std::string(banked.begin(), banked.end());
+        const auto settings = pc.cmos.without_time();
+        return std::string(settings.begin(), settings.end()) + std::string(banked.begin(), banked.end());
     };
     // The second bank, the divider and update flag, and the registers that cannot be written.
     sweep.untouched = [&] {

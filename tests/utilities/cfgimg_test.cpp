@@ -303,7 +303,7 @@ TEST_F(CfgimgCmos, SavesACanonicalText) {
 }
 
 TEST_F(CfgimgCmos, RestoresTheIndicesOfTheImageAndTheTimeOnlyOnRequest) {
-    for (const auto& [size, covered] : {std::pair{100, 96}, {255, 128}}) {
+    for (const auto& [size, covered] : {std::pair{100, 96}, {127, 128}}) {
         package(sim::format("AT_cmos_size = %d\n", size));
         auto expected = cmos;
         EXPECT_THAT(test(3, "a.cms"), Passes());
@@ -336,7 +336,7 @@ TEST_F(CfgimgCmos, FindsChangedBytesStuckBytesAndDamagedImages) {
 }
 
 TEST_F(CfgimgCmos, RestoresOnlyTheClockBitsThatAnImageCarries) {
-    allow_change("clock control");
+    allow_change("clock modes");
     EXPECT_THAT(test(3, "a.cms"), Passes());
     std::string image = drive.read("a.cms");
     const auto set_field = [&](size_t index, const char* digits) { image.replace(index * 3 + 1, 2, digits); };
@@ -349,14 +349,16 @@ TEST_F(CfgimgCmos, RestoresOnlyTheClockBitsThatAnImageCarries) {
     const auto banked_before = banked;
     const auto saved = cmos;
 
-    for (const uint8_t found_a : {0x26, 0x36}) {
-        SCOPED_TRACE(found_a);
+    // SET and the interrupt enables stay as found too: whoever held the clock or lives on its interrupt.
+    for (const auto& [found_a, found_b] : {std::pair{0x26, 0x02}, {0x36, 0x02}, {0x26, 0x82}, {0x36, 0x42}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << found_a << " " << found_b);
         std::fill(cmos.begin() + 0x40, cmos.end(), 0xEE);
         cmos[0x0A] = found_a;
+        cmos[0x0B] = found_b;
         cmos[0x0C] = 0x55;
         EXPECT_THAT(test(4, "bank.cms"), Passes());
         EXPECT_EQ(cmos[0x0A], (found_a & 0xF0) | 0x07);
-        EXPECT_EQ(cmos[0x0B], 0x13);
+        EXPECT_EQ(cmos[0x0B], (found_b & 0xF0) | 0x03);
         EXPECT_EQ(cmos[0x0C], 0x55);
         EXPECT_EQ(cmos[0x0D], 0x80);
         EXPECT_TRUE(std::equal(cmos.begin() + 0x40, cmos.end(), saved.begin() + 0x40));
@@ -369,6 +371,22 @@ TEST_F(CfgimgCmos, RestoresOnlyTheClockBitsThatAnImageCarries) {
     cmos[0x20] = 0xEE;
     EXPECT_THAT(test(4, "bank.cms"), Fails(4, 3));
     EXPECT_EQ(cmos[0x20], 0xEE);
+}
+
+// The sample package and the restores leave the clock's divider, its bank select and the bank's address,
+// SET and the interrupt enables as they found them: the harness checks each run.
+TEST_F(Cfgimg, LeavesTheClockAsFound) {
+    sample_package();
+    run("/tests 0");
+    for (const auto& [found_a, found_b] : {std::pair{0x36, 0x02}, {0x26, 0x82}, {0x36, 0xC2}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << found_a << " " << found_b);
+        cmos[0x0A] = found_a;
+        cmos[0x0B] = found_b;
+        pc.ports.write(0x70, 1, 0x50);
+        pc.ports.write(0x71, 1, 0x34);  // lands in the second bank's address where it is selected
+        EXPECT_THAT(run(), Passes());
+        EXPECT_THAT(run("/tests 4,23"), Passes());
+    }
 }
 
 TEST_F(Cfgimg, ARestoreTakesItsNameFromSwitchKeyOrBiosKeyAlongThePath) {
@@ -416,15 +434,21 @@ TEST_F(Cfgimg, GeneratedNamesShareOneSoundBase) {
     EXPECT_TRUE(drive.has("lot-70.cms") && drive.has("lot-72.scz"));
     EXPECT_EQ(drive.record("scsi2_config_file"), "LOT-72.SCZ");
 
-    // Each run starts at 12:00:00 on 14 March 1997, second 858,340,800, and finds the earlier runs' files.
+    // Each run finds the clock at 12:00:00 on 14 March 1997, second 858,340,800, and the earlier runs' files.
     for (const auto& [unsound, base] :
          {std::pair{"..\\X", "SXYHGUC"}, {"EIGHTCHR", "TXYHGUC"}, {"", "UXYHGUC"}}) {
-        pc.memory.write32(sim::SystemBios::tick_count, sim::SystemBios::ticks_per_day / 2);
+        pc.cmos.set_time({1997, 3, 14, 12, 0, 0});
+        pc.cmos.schedule_update(pc.clock.now() + sim::second / 2);
         pc.dos.set_variable("RANDNAME", unsound);
         EXPECT_THAT(test(20, "gen"), Passes());
         EXPECT_EQ(pc.dos.variable("RANDNAME"), base);
         EXPECT_TRUE(drive.has(base + "0.lcd"s));
     }
+
+    // A clock that SET holds shows the same second for ever: the wait for the next one ends by its count.
+    pc.cmos.bytes[0x0B] = 0x82;
+    pc.dos.set_variable("RANDNAME", "");
+    EXPECT_THAT(test(20, "gen"), Passes());
 }
 
 TEST_F(Cfgimg, ShowsRecordsAndChecksTheIdentificationInEveryFormat) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/parameters.h"
+#include "common/ranges.h"
 #include "common/system_ports.h"
 #include "runtime/text.h"
 #include "utilities/cfgimg/bios_defaults.h"
@@ -32,18 +33,36 @@ using Line = char[bytes_per_line * 3 + 1];
 uint16_t AT_cmos_size;
 size_t image_bytes;
 
+// An index of 80h or above would set the NMI mask and reach the index 80h below it, so an image would write
+// the clock and the settings a second time. A size short of a whole line gives an image of nothing.
 bool check_cmos_size() {
-    if (!kolmu_param_int("AT_cmos_size", AT_cmos_size, Radix::decimal)) {
+    const bool found = kolmu_param_int("AT_cmos_size", AT_cmos_size, Radix::decimal);
+    if (!found || !span_fits(bytes_per_line - 1, AT_cmos_size, cmos_bytes)) {
         report_test_error(Error::missing_parameter, "AT_CMOS_SIZE");
         return false;
     }
-    image_bytes = std::min<size_t>(AT_cmos_size + 1, cmos_bytes) / bytes_per_line * bytes_per_line;
+    image_bytes = (AT_cmos_size + 1) / bytes_per_line * bytes_per_line;
     return true;
 }
 
+// The clock's date and time come from one whole read of them, so that an update falling in the middle cannot
+// give a date that the clock never held.
 Cmos read_cmos() {
     Cmos cmos{};
     for (size_t index = 0; index < image_bytes; ++index) cmos[index] = cmos_read(index);
+    ClockRegisters clock;
+    read_clock_registers(clock);
+    const auto place = [&](uint8_t index, uint8_t value) {
+        if (index < image_bytes) cmos[index] = value;
+    };
+    place(rtc_seconds, clock.second);
+    place(rtc_minutes, clock.minute);
+    place(rtc_hours, clock.hour);
+    place(rtc_weekday, clock.weekday);
+    place(rtc_day, clock.day);
+    place(rtc_month, clock.month);
+    place(rtc_year, clock.year);
+    place(rtc_century, clock.century);
     return cmos;
 }
 
@@ -127,13 +146,16 @@ bool read_image(ImageFile& image, Cmos& cmos) {
 bool is_alarm(size_t index) { return index <= rtc_hours_alarm && index % 2 == 1; }
 
 // From the clock's registers an image sets only the rate in A and the modes in B. The divider (whose lowest
-// bit selects the second bank on our clock) and the update flag stay as found, C and D cannot be written,
-// and B's SET bit holds the clock until every byte is in. The image is of the first bank, which is selected
-// while it goes in; the bank in use is put back afterwards. Nothing is printed while the clock is held: a
-// Ctrl-Break would leave it standing.
+// bit selects the second bank on our clock), the update flag, SET and the interrupt enables stay as found (a
+// resident program may live on the periodic interrupt), C and D cannot be written, and SET holds the clock
+// until every byte is in. The image is of the first bank, which is selected while it goes in; the bank in
+// use is put back afterwards. Nothing is printed while the clock is held: a Ctrl-Break would leave it
+// standing.
 TestResult write_cmos(const Cmos& cmos, bool with_time) {
     const uint8_t found_a = cmos_read(rtc_status_a);
-    cmos_write(rtc_status_b, rtc_b_hold_clock | cmos[rtc_status_b]);
+    const uint8_t found_b = cmos_read(rtc_status_b);
+    const uint8_t restored_b = (found_b & ~rtc_b_modes) | (cmos[rtc_status_b] & rtc_b_modes);
+    cmos_write(rtc_status_b, restored_b | rtc_b_hold_clock);
     cmos_write(rtc_status_a,
                (found_a & ~(rtc_a_rate | rtc_a_second_bank)) | (cmos[rtc_status_a] & rtc_a_rate));
     size_t index = with_time ? 0 : rtc_status_d + 1;
@@ -144,7 +166,7 @@ TestResult write_cmos(const Cmos& cmos, bool with_time) {
         received = cmos_read(index);
         if (index >= first_setting && received != cmos[index]) break;
     }
-    cmos_write(rtc_status_b, cmos_read(rtc_status_b) & ~rtc_b_hold_clock);
+    cmos_write(rtc_status_b, restored_b);
     cmos_write(rtc_status_a, (cmos_read(rtc_status_a) & ~rtc_a_second_bank) | (found_a & rtc_a_second_bank));
     if (index >= image_bytes) return test_passed;
     return report_test_error(Error::cmos_verify_failed, index, cmos[index], received);

@@ -5,6 +5,8 @@
 #include "common/kolmu.h"
 #include "runtime/calendar.h"
 #include "runtime/file.h"
+#include "runtime/poll.h"
+#include "runtime/real_time_clock.h"
 #include "runtime/text.h"
 #include "utilities/images/batch_variables.h"
 
@@ -24,10 +26,21 @@ bool read_base(Base& base) {
            std::all_of(base, base + strlen(base), is_name_character);
 }
 
-// Lets the second pass, so that no other run can come by the same base.
+// A whole read of the clock takes some twenty port reads, about 20 us: this is some three seconds.
+constexpr uint32_t clock_reads_past_a_second = 150000;
+
+// Lets the second pass, so that no other run can come by the same base. The real-time clock serves: it runs
+// whether or not the timer tick comes, and a clock that stands still ends the wait by the count of reads.
 void spell_time(Base& base) {
-    uint32_t time = calendar_seconds();
-    while (calendar_seconds() == time) wait_ms(1);
+    Date date;
+    TimeOfDay first;
+    read_clock(date, first);
+    uint32_t time = seconds_of(date, first);
+    poll_until(Tries(clock_reads_past_a_second), [&] {
+        TimeOfDay now;
+        read_clock(date, now);
+        return now.second != first.second;
+    });
     char* out = base;
     for (; time != 0; time /= 26) *out++ = 'A' + time % 26;
     *out = '\0';

@@ -2,6 +2,7 @@
 
 #include "common/cache.h"
 #include "common/flat_memory.h"
+#include "common/memory_manager.h"
 #include "common/module.h"
 #include "modules/chipset/ecccheck/chips.h"
 #include "modules/chipset/ecccheck/injection.h"
@@ -150,7 +151,10 @@ int main() {
     trace_level = kolmu_get_verbose();
     verbose = trace_level == 1;
     read_module_title(title_size);
-    flat_init();
+    if (!flat_init()) {
+        print_memory_manager_refusal();
+        return test_failed;
+    }
     ecc_save_registers();
     ecc_cache_off();
     mask_nmi();

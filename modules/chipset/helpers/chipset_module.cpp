@@ -3,6 +3,7 @@
 #include "common/a20.h"
 #include "common/cache.h"
 #include "common/flat_memory.h"
+#include "common/memory_manager.h"
 #include "common/parameters.h"
 #include "modules/chipset/helpers/messages.h"
 #include "modules/chipset/helpers/nmi_mask.h"
@@ -60,9 +61,12 @@ void start_chipset_module(Cleanup cleanup) {
 }
 
 void prepare_memory_tests() {
+    if (!flat_init()) {
+        print_memory_manager_refusal();
+        fail_and_exit();
+    }
     cache_save();
     a20_on();
-    flat_init();
 }
 
 uint8_t run_chipset_tests(std::span<const Test> tests) {

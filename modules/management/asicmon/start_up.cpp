@@ -1,6 +1,7 @@
 #include "modules/management/asicmon/start_up.h"
 
 #include "common/errors.h"
+#include "common/ranges.h"
 #include "modules/management/asicmon/brumal.h"
 #include "modules/management/asicmon/decode.h"
 #include "modules/management/asicmon/parameters.h"

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/parameters.h"
+#include "common/ranges.h"
 #include "modules/management/controller/required.h"
 
 namespace {
@@ -91,8 +92,9 @@ TestResult eeprom_test_cells(uint8_t address, const char* first_key, const char*
     // the cells below the start, which the package kept out of the test.
     const uint16_t first = param_int_or(first_key, default_first_cell);
     const uint16_t last = param_int_or(last_key, default_last_cell);
-    if (first > eeprom_rules.cell_mask) return report_unusable(first_key);
-    if (last > eeprom_rules.cell_mask || last < first) return report_unusable(last_key);
+    const uint32_t top = uint32_t{eeprom_rules.cell_mask} + 1;
+    if (first >= top) return report_unusable(first_key);
+    if (!span_fits(first, last, top)) return report_unusable(last_key);
     for (uint32_t cell = first; cell <= last; ++cell) {
         if (test_cell(address, cell) != test_passed) return test_failed;
     }

@@ -58,6 +58,8 @@ void timer_start() {
     tick_install(ticks_per_second);
 }
 
-Countdown::Countdown(uint16_t milliseconds) { tick_down_counter = milliseconds; }
+Countdown::Countdown(uint16_t milliseconds) : stopped_limit_(milliseconds) {
+    tick_down_counter = milliseconds;
+}
 
-bool Countdown::passed() const { return tick_down_counter == 0; }
+bool Countdown::passed() const { return tick_down_counter == 0 || stopped_limit_.passed(); }

@@ -9,7 +9,7 @@
 void timer_start();
 
 // Loads the tick's down-counter; also a limit for poll_until. There is one counter. While it lives the tick
-// can arrive (runtime/tick_gate.h).
+// can arrive (runtime/tick_gate.h); while the tick has stopped, the time is the tick gate's count.
 class Countdown {
 public:
     explicit Countdown(uint16_t milliseconds);
@@ -17,4 +17,5 @@ public:
 
 private:
     TickGate gate_;
+    StoppedTickLimit stopped_limit_;
 };

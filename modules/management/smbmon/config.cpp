@@ -1,8 +1,10 @@
 #include "modules/management/smbmon/config.h"
 
 #include "common/parameters.h"
+#include "common/ranges.h"
 #include "modules/management/monitor/choices.h"
 #include "modules/management/monitor/loopback.h"
+#include "modules/management/monitor/registers.h"
 #include "modules/management/smbmon/messages.h"
 #include "runtime/text.h"
 
@@ -60,12 +62,23 @@ TestResult mon_param_int(const char* key, uint16_t& value, Range range) {
     return report_test_error(Error::parameter_invalid, key, text);
 }
 
+// The base matters only on the ISA bus.
+TestResult check_isa_ports() {
+    if (config.interface != interface_isa || isa_ports_fit()) return test_passed;
+    char text[80] = "";
+    kolmu_param_string("isa_addr", text);
+    return report_test_error(Error::parameter_invalid, "isa_addr", text);
+}
+
+bool isa_ports_fit() { return ports_fit(config.isa_addr, data_port_offset + 1); }
+
 TestResult mon_read_config() {
     verbose = library_has_switch("/v");
     TestResult result = mon_param_int("device_id", config.device_id, {0, 0xFF});
     result |= mon_param_choice("interface", interface_choices, config.interface);
     result |= mon_param_int("smb_addr", config.smb_addr, {0, 0xFF});
     result |= mon_param_int("isa_addr", config.isa_addr, {0, 0xFFFF});
+    result |= check_isa_ports();
     result |= mon_param_int("mask", config.mask, {0, 0x7FF});
     result |= mon_param_choice("chassis_cover", cover_choices, config.chassis_cover);
     result |= mon_param_choice("chassis_loopback", serial_port_choices, config.chassis_loopback);

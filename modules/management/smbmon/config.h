@@ -48,6 +48,10 @@ constexpr char fan_speed_max_key[] = "fan%u_speed_max";
 // Reads every setting and reports each one that is missing or invalid.
 TestResult mon_read_config();
 
+// Whether the chip's index and data ports above `isa_addr` fit below 10000h: past it they would wrap to the
+// DMA controller's registers.
+bool isa_ports_fit();
+
 // One required number. A value outside the range is reported, and stored all the same.
 TestResult mon_param_int(const char* key, uint16_t& value, Range range);
 

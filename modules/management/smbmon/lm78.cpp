@@ -94,7 +94,10 @@ TestResult mon_open() {
     return check_device_id() == test_passed ? test_passed : mon_close() | test_failed;
 }
 
-TestResult mon_detect() { return passed_if(detect_on(interface_smb) || detect_on(interface_isa)); }
+// Self-sense runs without the settings' checks, so it looks on the ISA bus only at a base that fits.
+TestResult mon_detect() {
+    return passed_if(detect_on(interface_smb) || (isa_ports_fit() && detect_on(interface_isa)));
+}
 
 void mon_cleanup(uint16_t) {
     aborting = true;

@@ -2,6 +2,7 @@
 
 #include "common/allowed_list.h"
 #include "common/parameters.h"
+#include "common/ranges.h"
 #include "modules/peripheral/siocheck/messages.h"
 #include "modules/peripheral/siocheck/yut.h"
 

@@ -1,5 +1,6 @@
 // tvcheck: tests the video adapter's TV output through a cable back into its own video decoder.
 
+#include "common/memory_manager.h"
 #include "modules/peripheral/tvcheck/log.h"
 #include "modules/peripheral/tvcheck/loopback.h"
 #include "modules/peripheral/tvcheck/messages.h"
@@ -67,6 +68,11 @@ int main() {
     verbose = kolmu_get_verbose();
     read_module_title(80);
     read_module_name();
+    // Every test reads video memory through protected mode; the log is not begun when none can run.
+    if (!protected_mode_allowed()) {
+        console_print(memory_manager_refusal);
+        return test_failed;
+    }
     retry = read_option("retry_external_tests", "External loopback test retrying is enabled\n");
     const bool append = read_option("log_append", "Log File Appending is enabled\n");
     const bool force = read_option("force_tvout", "Force TV Out is enabled\n");

@@ -4,14 +4,10 @@
 
 #include "build_settings.h"
 #include "common/pci_bios.h"
-#include "modules/processor-memory/memcheck/messages.h"
 #include "runtime/dos.h"
 #include "runtime/text.h"
 
 namespace {
-
-constexpr uint8_t emm_interrupt = 0x67;
-constexpr uint16_t emm_get_status = 0x4000;
 
 constexpr int16_t list_first_control_block = -2;
 constexpr uint16_t list_nul_device = 0x22;
@@ -50,14 +46,6 @@ uint32_t end_of_highest_driver(uint32_t driver, FarPtr list_of_lists) {
 }
 
 }  // namespace
-
-TestResult emm_check() {
-    const FarPtr header(get_vector(emm_interrupt).segment, 0);
-    if (!far_read<DeviceHeader>(header).name_begins_with("EMMXXXX0")) return test_passed;
-    Registers registers(emm_get_status);
-    call_interrupt(emm_interrupt, registers);
-    return registers.ah == 0 ? mem_report_error(Error::memory_manager_loaded) : test_passed;
-}
 
 void exclude_net_driver() {
     if (!ethernet_controller_present()) return;

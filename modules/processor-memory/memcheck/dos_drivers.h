@@ -6,9 +6,6 @@
 #include "common/kolmu_services.h"
 #include "modules/processor-memory/memcheck/memory_map.h"
 
-// Fails when an expanded-memory manager is active: under it we cannot enter protected mode.
-TestResult emm_check();
-
 // Finds the network driver's memory, into which the Ethernet controller may write at any time.
 void exclude_net_driver();
 

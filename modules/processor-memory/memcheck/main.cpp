@@ -88,14 +88,13 @@ void mem_test_end() {
 void cleanup(uint16_t) { mem_test_end(); }
 
 TestResult prepare_machine() {
-    const bool gate_open = a20_on();
-    if (emm_check() != test_passed) return test_failed;
-    if (!gate_open) {
+    // Under a memory manager the kernels' first descriptor-table load would stop the machine.
+    if (!flat_init()) return mem_report_error(Error::memory_manager_loaded);
+    if (!a20_on()) {
         // Every pattern meant for the second megabyte would land on DOS.
         kolmu_print(MSG_ERROR, "The A20 gate does not open; memory cannot be tested\n");
         return test_failed;
     }
-    flat_init();
     exclude_net_driver();
     return test_passed;
 }

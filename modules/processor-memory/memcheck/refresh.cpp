@@ -5,6 +5,7 @@
 #include "modules/processor-memory/memcheck/tests.h"
 #include "runtime/poll.h"
 #include "runtime/ports.h"
+#include "runtime/tick_gate.h"
 
 namespace {
 
@@ -18,11 +19,15 @@ volatile uint8_t timeout_flag;
 bool refresh_toggles() {
     timeout_flag = 0;
     kolmu_set_timeout(refresh_timeout_seconds, timeout_flag);
+    const TimeoutLimit limit(refresh_timeout_seconds, timeout_flag);
     bool toggled = false;
-    while (!toggled && !timeout_flag) {
+    while (!toggled && !limit.passed()) {
         const uint8_t first = inb(system_control_port);
-        toggled = poll_until(Tries(reads_per_try),
-                             [=] { return (inb(system_control_port) ^ first) & control_refresh_toggle; });
+        // Each read looks at the tick too: a failed timer stops the refresh request and the tick alike.
+        toggled = poll_until(Tries(reads_per_try), [=] {
+            watch_tick();
+            return (inb(system_control_port) ^ first) & control_refresh_toggle;
+        });
     }
     disarm_refresh_timeout();
     return toggled;

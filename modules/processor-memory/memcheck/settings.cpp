@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/parameters.h"
+#include "common/ranges.h"
 #include "modules/processor-memory/memcheck/ecc_log.h"
 #include "modules/processor-memory/memcheck/messages.h"
 #include "runtime/clock.h"
@@ -43,6 +44,15 @@ TestResult check_start(const char* key, uint32_t start) {
     return test_passed;
 }
 
+// Every test walks a range from its start up to start + size: past 4 GiB that sum wraps, and the walk would
+// write the interrupt vectors and DOS. An empty range would pass having tested nothing.
+TestResult check_end(const char* key, const MemoryRange& range) {
+    if (range.size == 0) return refuse_key(key, "Memory range sizes must be in increments of 1MB\n");
+    if (!range_fits(range.start, range.size, physical_memory_top))
+        return refuse_key(key, "Memory ranges must end at or below 4GB\n");
+    return test_passed;
+}
+
 TestResult read_ranges() {
     TestResult result = test_passed;
     std::fill(std::begin(mem_range), std::end(mem_range), MemoryRange{});
@@ -59,6 +69,7 @@ TestResult read_ranges() {
         if (has_start && !has_size)
             result |= refuse_key(size_key,
                                  "Detected a Memory Start parameter with no corresponding Size parameter\n");
+        if (has_start && has_size) result |= check_end(size_key, range);
         if (!has_start || !has_size) break;
     }
     if (range_count == 0)

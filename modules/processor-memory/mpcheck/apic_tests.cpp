@@ -103,6 +103,7 @@ TestResult rtc_through_io_apic_test() {
     route_clock_to_current(entry_masked);
     connect_local_interrupts();
     pit_delay(10000);
+    rtc_put_back();
     unmask_irqs();
     return ipi_received ? test_passed : report_error(Error::no_clock_interrupt);
 }

@@ -14,6 +14,10 @@ constexpr uint8_t wake_interrupt = 0x40;
 constexpr uint8_t wake_masked = 0x80;
 constexpr uint32_t wake_settling_delay = 10;
 
+// Whether the periodic interrupt was on before rtc_on first changed it, while that change stands.
+bool periodic_changed;
+uint8_t periodic_found;
+
 void write_rtc_control(uint8_t value) {
     cmos_write(rtc_control_register, value);
     cmos_read(rtc_flags_register);  // drops the clock's interrupt line
@@ -39,9 +43,20 @@ void unmask_irqs() {
     enable_interrupts();
 }
 
-void rtc_on() { write_rtc_control(cmos_read(rtc_control_register) | rtc_periodic_interrupt); }
+void rtc_on() {
+    const uint8_t control = cmos_read(rtc_control_register);
+    if (!periodic_changed) periodic_found = control & rtc_periodic_interrupt;
+    periodic_changed = true;
+    write_rtc_control(control | rtc_periodic_interrupt);
+}
 
 void rtc_off() { write_rtc_control(cmos_read(rtc_control_register) & ~rtc_periodic_interrupt); }
+
+void rtc_put_back() {
+    if (!periodic_changed) return;
+    periodic_changed = false;
+    write_rtc_control((cmos_read(rtc_control_register) & ~rtc_periodic_interrupt) | periodic_found);
+}
 
 void pulse_board_interrupt(uint8_t vector) {
     outb(wake_vector_port, vector);

@@ -42,9 +42,11 @@ void pit_delay(uint32_t count);
 void mask_irqs();
 void unmask_irqs();
 
-// The real-time clock's periodic interrupt.
+// The real-time clock's periodic interrupt. rtc_put_back leaves it as the first rtc_on found it, for whoever
+// had it on before us.
 void rtc_on();
 void rtc_off();
+void rtc_put_back();
 
 // Has the board itself interrupt the other processor, without the APIC bus.
 void pulse_board_interrupt(uint8_t vector);

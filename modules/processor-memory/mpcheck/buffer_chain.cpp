@@ -39,7 +39,8 @@ bool chain_fits(uint32_t size) {
 
 uint16_t pattern_seed() {
     uint16_t seed = param_int_or("random_seed", 0);
-    while (seed == 0) {
+    // A stopped timer tick stops the DOS time too: a time that makes 0 would be read for ever.
+    for (int tries = 0; seed == 0 && tries < 1000; ++tries) {
         const TimeOfDay now = get_time();
         seed = now.second * 64 + (now.minute & 0x0F) * 4096 + (now.hundredths & 0x3F);
     }

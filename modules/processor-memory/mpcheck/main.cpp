@@ -1,6 +1,7 @@
 // mpcheck: tests the processors of a multiprocessor board, their APICs and the coherency of their caches.
 
 #include "common/cache.h"
+#include "common/memory_manager.h"
 #include "common/parameters.h"
 #include "common/xms.h"
 #include "modules/processor-memory/mpcheck/apic_dumps.h"
@@ -164,6 +165,7 @@ TestResult run_with_fresh_table(TestFunction test) {
 bool release_test_resources() {
     const bool target_stopped = cancel_command();
     clear_borrowed_vectors();
+    rtc_put_back();
     end_wake_up();
     xms_buffer_release();
     return target_stopped;
@@ -186,6 +188,11 @@ void restore_machine() {
 }
 
 void take_over_machine() {
+    // Under a memory manager the first descriptor-table load would stop the machine.
+    if (!protected_mode_allowed()) {
+        print_memory_manager_refusal();
+        end_run(test_failed);
+    }
     if (xms_enable_a20() != xms_ok) fail_run(Error::a20_closed);
     irq_mask_at_start = inb(pic_master_mask);
     nmi_was_off = nmi_is_off();

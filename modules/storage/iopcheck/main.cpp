@@ -2,6 +2,7 @@
 
 #include "common/a20.h"
 #include "common/flat_memory.h"
+#include "common/memory_manager.h"
 #include "common/parameters.h"
 #include "modules/storage/iopcheck/memory_tests.h"
 #include "modules/storage/iopcheck/messages.h"
@@ -59,7 +60,6 @@ void after_test(uint16_t) {
 }
 
 void cleanup(uint16_t) {
-    remove_unfinished_carry_over();
     restore_registers();
     kolmu_print(MSG_PROGRESS, "\n");
     set_module_bit0();
@@ -73,8 +73,11 @@ int main() {
     const uint8_t first_test = kolmu_next_test();
     read_module_title(80);
     read_module_name();
+    if (!flat_init()) {
+        print_memory_manager_refusal();
+        return test_failed;
+    }
     if (!a20_on()) return test_failed;
-    flat_init();
     flat_memory_ready = true;
     return run_tests(
         {

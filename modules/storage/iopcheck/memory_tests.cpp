@@ -89,16 +89,20 @@ uint32_t sum_bytes(const void* context) {
 }  // namespace
 
 std::optional<Range> prepare_dram() {
-    if (!configure_dram_from_package() || !map_dram()) return std::nullopt;
-    return read_range(dram_keys, dram_base);
+    const auto size = configure_dram_from_package();
+    if (!size) return std::nullopt;
+    const auto range = read_range(dram_keys, dram_base, *size);
+    return range && map_dram() ? range : std::nullopt;
 }
 
 std::optional<Range> prepare_sram() {
-    if (!map_sram_and_status()) return std::nullopt;
+    // The sizing writes the SRAM, so the range is checked against the size that the package expects first.
     const auto expected = required_number(sram_size_key);
     if (!expected) return std::nullopt;
+    const auto range = read_range(sram_keys, sram_base, uint32_t{*expected} * kilobyte);
+    if (!range || !map_sram_and_status()) return std::nullopt;
     const uint16_t size = qdm_size_sram();
-    if (size == *expected) return read_range(sram_keys, sram_base);
+    if (size == *expected) return range;
     report_test_error(Error::size_mismatch, "SRAM", *expected, size);
     return std::nullopt;
 }
@@ -178,7 +182,7 @@ uint16_t sum_flash(Range range, bool show_progress) {
 TestResult test_flash_checksum() {
     const auto expected = required_number(checksum_key);
     if (!expected) return test_failed;
-    const auto range = read_range(flash_keys, flash_base);
+    const auto range = read_range(flash_keys, flash_base, flash_size);
     if (!range || !map_flash()) return test_failed;
     const uint16_t sum = sum_flash(*range, true);
     kolmu_print(MSG_PROGRESS, " \nCalculated FLASH Checksum: %04Xh   \n", sum);

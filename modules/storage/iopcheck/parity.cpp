@@ -22,8 +22,10 @@ constexpr Pass passes[] = {{"ODD", parity_odd, parity_even, 1}, {"EVEN", parity_
 bool parity_error_seen() { return x470_atu_status.read() & atu_status_parity_error; }
 
 std::optional<Range> prepare(RangeKeys keys) {
-    if (!configure_dram_from_package() || !map_dram_for_parity()) return std::nullopt;
-    return read_range(keys, parity_base, default_range);
+    const auto size = configure_dram_from_package();
+    if (!size) return std::nullopt;
+    const auto range = read_range(keys, parity_base, *size, default_range);
+    return range && map_dram_for_parity() ? range : std::nullopt;
 }
 
 bool raises_errors(uint32_t address, const Pass& pass) {

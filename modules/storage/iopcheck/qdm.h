@@ -6,6 +6,10 @@
 #include "common/kolmu.h"
 
 constexpr uint32_t mb = 0x100000;
+constexpr uint32_t kilobyte = 1024;
+
+// The flash that the flash window reaches.
+constexpr uint32_t flash_size = mb;
 
 constexpr uint32_t status_port_bits = 0x03;
 constexpr uint32_t status_port_bit1 = 0x02;

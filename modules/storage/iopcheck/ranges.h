@@ -27,9 +27,11 @@ constexpr RangeKeys parity_keys = {"QDM_PARITY_START_ADDRESS", "QDM_PARITY_END_A
 // Each reports error 1 for a key that is missing.
 std::optional<uint16_t> required_number(const char* key);
 
-// For a memory that the host sees at `base`. An offset that leads to 4 GiB, and so wraps into the host's own
-// memory, counts as missing. `defaults` makes both keys optional.
-std::optional<Range> read_range(RangeKeys keys, uint32_t base, std::optional<Range> defaults = std::nullopt);
+// For a memory of `size` bytes that the host sees at `base`. A range that is empty, or whose dwords do not
+// all lie in the memory, counts as missing: past its end the host would reach the memory's first cells again,
+// or its own memory past 4 GiB. `defaults` makes both keys optional.
+std::optional<Range> read_range(RangeKeys keys, uint32_t base, uint64_t size,
+                                std::optional<Range> defaults = std::nullopt);
 
-// Reads the DRAM's size and chooses the memory controller's configuration for it.
-bool configure_dram_from_package();
+// Reads the DRAM's size and chooses the memory controller's configuration for it. The size in bytes.
+std::optional<uint64_t> configure_dram_from_package();

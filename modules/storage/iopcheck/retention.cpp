@@ -7,6 +7,7 @@
 #include "modules/storage/iopcheck/qdm.h"
 #include "modules/storage/iopcheck/x470.h"
 #include "runtime/file.h"
+#include "runtime/file_replacement.h"
 #include "runtime/random.h"
 #include "runtime/text.h"
 
@@ -35,6 +36,8 @@ std::optional<uint32_t> whole_carry_over(const char* text, int length) {
 // Takes the file that a first run left, if there is one: it is removed whatever it holds, and only a whole
 // one is verified. The first-run switch makes the run write anew all the same.
 CarryOver take_carry_over(const char* path, const char* first_run_switch) {
+    // A carry-over that a cut run left half renamed is put in place, and one it left unfinished removed.
+    recover_replaced_file(path);
     File file = File::open(path);
     if (!file.is_open()) return {};
     char line[16] = {};
@@ -46,38 +49,30 @@ CarryOver take_carry_over(const char* path, const char* first_run_switch) {
     return value ? CarryOver{Phase::verify, *value} : CarryOver{Phase::unusable};
 }
 
-// The file that becomes the carry-over, from before the memory is written until it is whole. DOS makes up its
-// name, so it is no user's file and no run takes it for a carry-over; only the rename at the end gives it the
-// carry-over's name. The path holds the folder alone until DOS has made the file.
-constexpr char carry_over_folder[] = "c:\\";
+// The safe replace gives the file its name only once it is whole, and the next run removes what a cut leaves
+// of it. No library call is made meanwhile, so nothing ends the run half way.
+bool write_carry_over(const char* path, const char* line) {
+    FileReplacement replacement(path);
+    return replacement.file().write(line, strlen(line)) && replacement.commit();
+}
 
-struct {
-    char path[path_size] = "";
-    File file;
-} scratch;
+// Makes what the carry-over will need, and removes it again at once: Ctrl-Break waits while a replacement is
+// under way, and must not wait for the memory.
+bool can_write_carry_over(const char* path) {
+    const FileReplacement replacement(path);
+    return replacement.file().is_open();
+}
 
-// Before the memory is written: a run that cannot leave its file must not spend the memory's contents. The
-// carry-over's name must be free for the rename, and the drive must take a new file.
-bool begin_carry_over(const char* path) {
-    if (!name_in_use(path)) {
-        copy_text(scratch.path, carry_over_folder);
-        scratch.file = File::create_unique(scratch.path);
-        if (scratch.file.is_open()) return true;
-        scratch.path[0] = '\0';
-    }
+// Before the memory is written: a run that cannot leave its file must not spend the memory's contents.
+bool can_leave_carry_over(const char* path) {
+    if (can_write_carry_over(path)) return true;
     report_test_error(Error::file_access, path);
     return false;
 }
 
-// Once the memory holds what the file describes: the file is written whole, and only then named.
-bool finish_carry_over(const char* path, uint16_t value) {
-    const ShortText line("%X\n", value);
-    const bool written = scratch.file.write(line.text(), strlen(line));
-    if (scratch.file.close() && written && rename_file(scratch.path, path)) {
-        scratch.path[0] = '\0';
-        return true;
-    }
-    remove_unfinished_carry_over();
+// Only once the memory holds what the file describes.
+bool leave_carry_over(const char* path, uint16_t value) {
+    if (write_carry_over(path, ShortText("%X\n", value))) return true;
     report_test_error(Error::file_access, path);
     return false;
 }
@@ -114,12 +109,6 @@ TestResult verify_sram(Range range, uint8_t pattern) {
 
 }  // namespace
 
-void remove_unfinished_carry_over() {
-    scratch.file.close();
-    if (*file_name_of(scratch.path) != '\0') delete_file(scratch.path);
-    scratch.path[0] = '\0';
-}
-
 TestResult test_sram_retention() {
     const auto range = prepare_sram();
     if (!range) return test_failed;
@@ -129,12 +118,8 @@ TestResult test_sram_retention() {
 
     seed_random_from_time();
     const uint8_t pattern = random_number();
-    if (!begin_carry_over(sram_file)) return test_failed;
-    if (write_sram(*range, pattern) != test_passed) {
-        remove_unfinished_carry_over();
-        return test_failed;
-    }
-    return passed_if(finish_carry_over(sram_file, pattern));
+    if (!can_leave_carry_over(sram_file) || write_sram(*range, pattern) != test_passed) return test_failed;
+    return passed_if(leave_carry_over(sram_file, pattern));
 }
 
 TestResult test_dram_retention() {
@@ -145,9 +130,9 @@ TestResult test_dram_retention() {
     if (phase == Phase::verify) {
         if (verify_dram(*range, "Battery DRAM") != test_passed) return test_failed;
     } else {
-        if (!begin_carry_over(dram_file)) return test_failed;
+        if (!can_leave_carry_over(dram_file)) return test_failed;
         write_dram(*range);
-        if (!finish_carry_over(dram_file, dram_file_value)) return test_failed;
+        if (!leave_carry_over(dram_file, dram_file_value)) return test_failed;
     }
     return qdm_module_bit0(phase == Phase::verify);
 }

@@ -6,6 +6,3 @@
 
 TestResult test_sram_retention();
 TestResult test_dram_retention();
-
-// For cleanup: removes a carry-over file that the run has not finished, so that no later run trusts it.
-void remove_unfinished_carry_over();

@@ -12,7 +12,6 @@ namespace {
 constexpr uint8_t module_tests[] = {2, 3, 4, 5, 8, 9, 16, 17};
 constexpr uint8_t battery_tests[] = {8};
 constexpr uint8_t parity_tests[] = {15, 16};
-constexpr uint32_t flash_size = mb;
 
 void drop(std::span<const uint8_t> tests) {
     for (const uint8_t test : tests) kolmu_drop_test2(test);
@@ -67,9 +66,9 @@ TestResult self_sense() {
     if (!map_sram_and_status()) return test_failed;
     const uint16_t kilobytes = qdm_size_sram();
     record_size(sram_size_key, kilobytes, "%dK");
-    record_range(sram_keys, {0, kilobytes * 1024u});
+    record_range(sram_keys, {0, kilobytes * kilobyte});
 
-    const auto flash = read_range(flash_keys, flash_base, Range{0, flash_size});
+    const auto flash = read_range(flash_keys, flash_base, flash_size, Range{0, flash_size});
     if (!flash) return test_failed;
     record_range(flash_keys, *flash);
     if (fitted && !record_flash_checksum(*flash)) return test_failed;

@@ -7,6 +7,7 @@
 #include "runtime/poll.h"
 #include "runtime/ports.h"
 #include "runtime/program.h"
+#include "runtime/tick_gate.h"
 
 uint16_t dac_device_id;
 PciLocation dac_location;
@@ -172,7 +173,7 @@ bool dac_send_command(const DacCommand& command) {
 // The flag is looked at with interrupts off, so that the interrupt cannot slip in before the sleep.
 bool sleep_until_interrupted() {
     disable_interrupts();
-    if (!dac_irq_done) wait_for_interrupt();
+    if (!dac_irq_done) pause_for_interrupt();
     enable_interrupts();
     return dac_irq_done;
 }
@@ -276,7 +277,7 @@ TestResult walk_registers(uint8_t background, const Failure& failure) {
 bool see_out_diagnostic() {
     if (!status_ready()) kolmu_delay(abort_diagnostic_ticks);
     const auto finished = [] {
-        wait_for_interrupt();
+        pause_for_interrupt();
         return status_ready();
     };
     if (poll_until(Timeout(command_seconds), finished)) return true;

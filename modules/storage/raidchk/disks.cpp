@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ranges.h"
 #include "modules/storage/raidchk/messages.h"
 #include "modules/storage/raidchk/scsi.h"
 #include "runtime/random.h"
@@ -141,12 +142,18 @@ bool read_range_keys(int number, TestRange& range) {
            require(ShortText("dac_end_lba_%2.2d", number), range.last, failure::no_last_block_key, number);
 }
 
-TestResult test_disk(int number, const TestRange& range, uint16_t type, TestData& data) {
+// Holds a range against the drive's last block, which READ CAPACITY gives.
+TestResult check_range(int number, const TestRange& range) {
     dac_start_unit(range.drive);
     const auto last_block = scsi_read_last_block(range.drive);
     if (!last_block) return report(failure::read_capacity, number);
     if (range.last > *last_block) return report(failure::last_block_beyond_drive, range.drive, *last_block);
-    if (range.first > range.last) return report(failure::first_block_beyond_last, range.drive);
+    if (!span_fits(range.first, range.last, uint64_t{*last_block} + 1))
+        return report(failure::first_block_beyond_last, range.drive);
+    return test_passed;
+}
+
+TestResult test_disk(const TestRange& range, uint16_t type, TestData& data) {
     switch (type) {
         case read_only: return read_range(range);
         case write_in_order:
@@ -170,8 +177,12 @@ TestResult test_disks() {
     for (int number = 0; number < count; ++number) {
         if (!read_range_keys(number, ranges[number])) return test_failed;
     }
+    // Every range is checked before the first drive is written.
     for (int number = 0; number < count; ++number) {
-        if (test_disk(number, ranges[number], type, data) != test_passed) return test_failed;
+        if (check_range(number, ranges[number]) != test_passed) return test_failed;
+    }
+    for (int number = 0; number < count; ++number) {
+        if (test_disk(ranges[number], type, data) != test_passed) return test_failed;
     }
     return test_passed;
 }

@@ -402,9 +402,7 @@ TEST_F(Memcheck, RefusesToRunUnderAMemoryManagerOrBehindAClosedGate) {
     EXPECT_THAT(run_test(3), AllOf(ExitsWith(0xFF), Prints("A20"), Not(Prints("Testing"))));
 
     pc.keyboard_controller.stuck_busy = false;
-    pc.firmware.serve_interrupt(0x67, [](sim::Call& call) { return call.ah = 0, true; });
-    const auto handler = sim::FarAddress::from_packed(pc.memory.read32(0x67 * 4));
-    std::ranges::copy(std::string("EMMXXXX0"), &pc.memory.cells()[handler.segment * 16 + 0x0A]);
+    pc.memory_manager.load();
     EXPECT_THAT(run("/tests 3,5"), AllOf(FailsWith("00403002"), ExitsWith(0xFF), Not(Prints("Testing"))));
 }
 

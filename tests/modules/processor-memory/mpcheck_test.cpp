@@ -361,6 +361,14 @@ TEST_F(Mpcheck, FindsLostInterrupts) {
     EXPECT_THAT(run("/tests 23"), FailsWith("03D17010"));
 }
 
+// Whoever had the clock's periodic interrupt on finds it on again; nobody finds it on who had it off.
+TEST_F(Mpcheck, TheClockTestLeavesThePeriodicInterruptAsFound) {
+    for (const uint8_t found : {0x02, 0x42}) {
+        pc.cmos.bytes[0x0B] = found;
+        EXPECT_THAT(run("/tests 12"), Passes());  // the harness compares register B
+    }
+}
+
 struct Hang {
     int test;
     const char* code;

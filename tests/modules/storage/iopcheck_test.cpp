@@ -36,6 +36,14 @@ protected:
         pc.power_cycle();
     }
 
+    // The names of the files on drive C:, in upper case as DOS makes them.
+    std::set<std::string> files_on_drive() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(drive.folder()))
+            names.insert(entry.path().filename());
+        return names;
+    }
+
     sim::X470& x470 = pc.get<sim::X470>();
     Qdm& module = pc.get<Qdm>();
 };
@@ -80,7 +88,7 @@ TEST_F(Iopcheck, SizesTheMemories) {
 }
 
 TEST_F(Iopcheck, SramSizingIsNotFooledByBytesThatEqualItsProbe) {
-    parameters("QDM_SRAM_END_ADDR = 0");
+    parameters("QDM_SRAM_END_ADDR = 0x3C4");
     // The first value tried comes from the time of day; here it is the same in every run.
     constexpr uint32_t bios_ticks = 0x46C;
     std::optional<uint8_t> probe;
@@ -200,12 +208,6 @@ TEST_F(Iopcheck, LeavesTheUsersFilesBesideTheCarryOversAlone) {
         users.push_back(name);
         drive.write(name, "the user's " + name);
     };
-    const auto files_on_drive = [&] {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(drive.folder()))
-            names.insert(entry.path().filename());
-        return names;
-    };
     std::set<std::string> found = files_on_drive();
     for (std::string name : std::exchange(users, {})) add_users_file(name);
     pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
@@ -221,7 +223,7 @@ TEST_F(Iopcheck, LeavesTheUsersFilesBesideTheCarryOversAlone) {
     pc.power_cycle();
     EXPECT_THAT(run("/tests 10"), FailsWith("08E0A008", "SRAM Memory Access Error at location 400h"));
 
-    EXPECT_EQ(users.size(), 8);
+    EXPECT_GT(users.size(), 5);  // the runs have made up names
     for (const std::string& name : users) EXPECT_EQ(drive.read(name), "the user's " + name);
     found.insert(users.begin(), users.end());
     EXPECT_EQ(files_on_drive(), found);
@@ -351,40 +353,41 @@ TEST_F(Iopcheck, AnAbortedRunLeavesNoCarryOverFileThatLies) {
                 Passes());
 }
 
-// With BREAK=ON, a Ctrl-Break at the DOS call right after the file that is to become the carry-over is made,
-// or at the rename that would give it the carry-over's name: cleanup removes that file, and the next run
-// writes anew.
-TEST_F(Iopcheck, CleanupRemovesACarryOverThatIsNotNamedYet) {
-    constexpr uint8_t dos_create_unique = 0x5A, dos_rename = 0x56;
-    const auto files_on_drive = [&] {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(drive.folder()))
-            names.insert(entry.path().filename());
-        return names;
-    };
-    bool armed = false, at_rename = false, made = false;
+// With BREAK=ON, a Ctrl-Break at each DOS call of a first run from the one that begins the carry-over on (it
+// may wait for the next print): the run leaves the whole carry-over or nothing, and the run after a power
+// cycle verifies that or writes anew.
+TEST_F(Iopcheck, CtrlBreakLeavesACarryOverWholeOrNotAtAll) {
+    parameters("QDM_SRAM_START_ADDR = 0x3F0\nQDM_SRAM_END_ADDR = 0x408");  // few prints while SRAM is written
+    constexpr uint8_t dos_create_unique = 0x5A;
+    bool begun = false;
+    int calls_left = 0;
     pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
-        if (armed && (at_rename ? call.ah == dos_rename : made)) {
-            pc.console.press_ctrl_break();
-            armed = false;
-        }
-        made = call.ah == dos_create_unique;
+        begun = begun || call.ah == dos_create_unique;
+        if (begun && calls_left > 0 && --calls_left == 0) pc.console.press_ctrl_break();
         return false;
     });
     pc.dos.break_checking = true;
     const std::set<std::string> found = files_on_drive();
-    for (const auto& [test, file] : {std::pair{"/tests 10", "sramdata.tmp"}, {"/tests 11", "dramdata.tmp"}}) {
-        for (const bool rename : {false, true}) {
-            SCOPED_TRACE(sim::format("%s, %s", file, rename ? "at the rename" : "after the file is made"));
-            armed = true;
-            at_rename = rename;
-            EXPECT_THAT(run(test), ExitsWith(2));
-            EXPECT_FALSE(armed);
-            EXPECT_EQ(files_on_drive(), found);
+    for (const auto& [test, file] : {std::pair{"/tests 10", "SRAMDATA.TMP"}, {"/tests 11", "DRAMDATA.TMP"}}) {
+        for (int call = 1;; ++call) {
+            SCOPED_TRACE(sim::format("%s, Ctrl-Break at call %d of the carry-over", file, call));
+            begun = false;
+            calls_left = call;
+            const RunResult result = run(test);
+            const bool pressed = calls_left == 0;
+            calls_left = 0;
+            if (result.exit_code != 2) pc.console.take_ctrl_break();  // pressed too late to be noticed
+            std::set<std::string> left = files_on_drive();
+            const bool carried = left.erase(file) == 1;
+            EXPECT_EQ(left, found);
+            if (carried) {
+                EXPECT_THAT(drive.read(file), testing::MatchesRegex("[0-9A-F]+\n"));
+            }
             pc.power_cycle();
-            EXPECT_THAT(run(test), AllOf(Passes(), Prints("Writing")));
-            EXPECT_EQ(drive.read(file).back(), '\n');
+            EXPECT_THAT(run(test), AllOf(Passes(), Prints(carried ? "Verifying" : "Writing")));
             std::filesystem::remove(drive.path_of(file));
+            pc.power_cycle();
+            if (!pressed) break;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "common/dma.h"
 #include "common/errors.h"
 #include "common/flat_memory.h"
+#include "common/memory_manager.h"
 #include "common/patterns.h"
 #include "common/pci_bios.h"
 #include "common/tsc.h"
@@ -132,7 +133,10 @@ const ErrorReporter error_reporter = {};
 
 int main() {
     kolmu_register(no_cleanup);
-    flat_init();
+    if (!flat_init()) {
+        print_memory_manager_refusal();
+        return test_failed;
+    }
     a20_on();
     return run_tests({.tests = tests, .exit_rule = ExitRule::any_failure});
 }

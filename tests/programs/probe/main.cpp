@@ -121,6 +121,24 @@ TestResult read_answers() {
     return test_passed;
 }
 
+// Each kind of wait in turn, between lines that let a test time it.
+TestResult time_each_wait() {
+    kolmu_print(MSG_PROGRESS, "delay 1045\n");
+    kolmu_delay(19);
+    kolmu_print(MSG_PROGRESS, "wait 1000\n");
+    wait_ms(1000);
+    kolmu_print(MSG_PROGRESS, "deadline 1500\n");
+    poll_until(Deadline(1500), [] { return false; });
+    kolmu_print(MSG_PROGRESS, "timeout 2000\n");
+    poll_until(Timeout(2.0), [] { return false; });
+    kolmu_print(MSG_PROGRESS, "short waits 1000\n");
+    for (int i = 0; i < 10; ++i) wait_ms(100);
+    kolmu_print(MSG_PROGRESS, "short delays 550\n");
+    for (int i = 0; i < 10; ++i) kolmu_delay(1);
+    kolmu_print(MSG_PROGRESS, "end\n");
+    return test_passed;
+}
+
 TestResult copy_package() { return passed_if(run_command("copy probe.pkg copy.pkg >nul")); }
 
 constexpr Test tests[] = {
@@ -137,6 +155,7 @@ constexpr Test tests[] = {
     {10, copy_package},
     {11, read_answers},
     {12, make_file_then_wait_in_cleanup},
+    {13, time_each_wait},
 };
 
 }  // namespace
