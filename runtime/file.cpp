@@ -148,6 +148,13 @@ bool file_exists(const char* path) {
     return call_dos(registers) && !(registers.cl & folder_attribute);
 }
 
+bool name_in_use(const char* path) {
+    Registers registers(dos_get_attributes);
+    registers.dx = near_offset(path);
+    // Where DOS cannot look, the name is not known to be free.
+    return call_dos(registers) || dos_error != dos_file_not_found;
+}
+
 bool delete_file(const char* path) {
     Registers registers(dos_delete);
     registers.dx = near_offset(path);

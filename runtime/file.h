@@ -95,6 +95,7 @@ private:
 };
 
 bool file_exists(const char* path);
+bool name_in_use(const char* path);  // by a file or a folder, or DOS cannot tell
 bool delete_file(const char* path);
 bool rename_file(const char* path, const char* new_path);
 

@@ -28,6 +28,11 @@ public:
 
     void record_state(MachineState& state) const override { state["CPU speed"] = multiplexer; }
 
+    // The switchboard value lies in flash.
+    void take_nonvolatile(const Device& before) override {
+        switchboard = static_cast<const DmiEditing&>(before).switchboard;
+    }
+
 private:
     uint16_t set_structure(PnpArguments& arguments);
     uint16_t control(PnpArguments& arguments);

@@ -26,6 +26,11 @@ public:
     // Unpacks a block as the write service takes it. Throws std::out_of_range when it is damaged.
     static Slot unpack(const std::vector<uint8_t>& block);
 
+    // The slots' configuration lies in nonvolatile memory.
+    void take_nonvolatile(const Device& before) override {
+        slots = static_cast<const EisaBios&>(before).slots;
+    }
+
 private:
     uint8_t serve(Call& call);
     uint8_t write_slot(const std::vector<uint8_t>& block);

@@ -21,6 +21,11 @@ public:
 
     // Fills the store with a well-formed ESCD of these boards.
     void configure(const std::vector<BoardRecord>& boards);
+
+    // The store lies in flash.
+    void take_nonvolatile(const Device& before) override {
+        store = static_cast<const EscdService&>(before).store;
+    }
 };
 
 }  // namespace sim

@@ -47,6 +47,13 @@ public:
     std::map<SectorAddress, int> flipped_byte;           // reads with that byte inverted and no error
     std::map<SectorAddress, SectorAddress> misdirected;  // a write lands there instead
 
+    // What is on the platters stays, and so do the tracks marked bad.
+    void take_nonvolatile(const Device& before) override {
+        const auto& old = static_cast<const FixedDisk&>(before);
+        data = old.data;
+        flagged_bad = old.flagged_bad;
+    }
+
 private:
     uint8_t serve(Call& call);
     uint8_t transfer(Call& call, SectorAddress address);

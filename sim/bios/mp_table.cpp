@@ -70,8 +70,14 @@ void MpTable::publish() {
     pointer[0x0B] = default_configuration;
     pointer[0x0A] = checksum(pointer);
 
-    std::ranges::copy(pointer, &memory_.cells()[address_]);
+    std::ranges::copy(pointer, &memory_.cells()[pointer_address_]);
     publish_table(table());
+}
+
+void MpTable::move_pointer(uint32_t address) {
+    std::ranges::fill(memory_.cells().subspan(pointer_address_, pointer_bytes), 0);
+    pointer_address_ = address;
+    publish();
 }
 
 void MpTable::publish_table(std::span<const uint8_t> bytes) {

@@ -22,12 +22,17 @@ public:
     std::vector<uint8_t> table() const;
     void publish_table(std::span<const uint8_t> bytes);
 
-    uint32_t pointer_address() const { return address_; }
+    // Moves the floating pointer out of the ROM, to where some BIOSes keep it: the extended BIOS data area
+    // or the top of base memory. The table stays in the ROM.
+    void move_pointer(uint32_t address);
+
+    uint32_t pointer_address() const { return pointer_address_; }
     uint32_t table_address() const;
 
 private:
     Memory& memory_;
     uint32_t address_;
+    uint32_t pointer_address_ = address_;
 };
 
 }  // namespace sim

@@ -84,6 +84,13 @@ public:
     void log_event(uint8_t type, uint32_t data1 = 0, uint32_t data2 = 0);
     void clear_event_log();
 
+    // The DMI structures and the nonvolatile areas lie in flash.
+    void take_nonvolatile(const Device& before) override {
+        const auto& old = static_cast<const PnpBios&>(before);
+        structures = old.structures;
+        gpnv_areas = old.gpnv_areas;
+    }
+
 private:
     uint16_t serve(const Call& call);
     uint16_t get_dmi_information(PnpArguments& arguments);

@@ -25,6 +25,14 @@ public:
 
     void record_state(MachineState& state) const override;
 
+    // The drive table, the Ethernet address and the areas lie in flash.
+    void take_nonvolatile(const Device& before) override {
+        const auto& old = static_cast<const SetupServices&>(before);
+        drive_table = old.drive_table;
+        ethernet_address = old.ethernet_address;
+        areas = old.areas;
+    }
+
 private:
     bool serve(Call& call);
     bool load_defaults(Call& call);

@@ -21,6 +21,11 @@ public:
         state["banked address"] = address_high_ << 8 | address_low_;
     }
 
+    // Battery-backed, as the CMOS.
+    void take_nonvolatile(const Device& before) override {
+        bytes = static_cast<const BankedNvram&>(before).bytes;
+    }
+
 private:
     static constexpr uint8_t status_a = 0x0A;
 

@@ -70,6 +70,9 @@ public:
     static constexpr Time update_flag_lead = 244 * microsecond;  // the flag's warning before the update
     static constexpr Time update_length = 1984 * microsecond;
 
+    // The battery keeps every cell.
+    void take_nonvolatile(const Device& before) override { bytes = static_cast<const Cmos&>(before).bytes; }
+
 private:
     uint8_t read_index() const { return index_write_only ? 0xFF : index_; }
     uint8_t read_data();

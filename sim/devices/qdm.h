@@ -51,6 +51,15 @@ public:
         return stuck && stuck->offset == offset ? stuck->low : 0;
     }
 
+    // The flash keeps its contents; DRAM and SRAM keep theirs while the battery holds.
+    void take_nonvolatile(const Device& before) override {
+        const auto& old = static_cast<const Qdm&>(before);
+        flash = old.flash;
+        dram = old.dram;
+        sram = old.sram;
+        if (old.battery_flat || old.battery == no_battery) lose_contents();
+    }
+
     void power_cycle() override {
         port = 0;
         if (battery_flat || battery == no_battery) lose_contents();

@@ -182,7 +182,10 @@ uint8_t Dos::run(const std::filesystem::path& program, const std::string& argume
     memory_.write_bytes(guard, std::vector<uint8_t>(settings::stack_guard_bytes, stack_guard_byte));
 
     console_.begin_run();
+    disk_calls_ = 0;
+    power_went_ = false;
     board_.run_from(start);
+    if (power_went_) return 0;  // nothing ran to its end, and the board is lost
     check_stack_guard(guard);
     return exit_code_;
 } catch (DosError error) {

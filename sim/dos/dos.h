@@ -36,6 +36,17 @@ public:
     // console still shows what was printed.
     bool output_to_disk = false;
 
+    // The power goes at the disk call of this number (from 1, counting the calls that on_file_call sees) in
+    // the next run: the board stops there, and nothing more runs, closes or puts back. A write at that call
+    // moves the first half of its bytes, or none. The files keep what reached them, and a rename is whole or
+    // undone.
+    struct PowerCut {
+        int at_disk_call;
+        bool write_moves_half;
+    };
+    std::optional<PowerCut> power_cut;
+    bool power_went() const { return power_went_; }
+
     // See every call of interrupt 21h as it comes in, and every one of them that goes to the disk.
     std::function<void(const Call&)> on_call;
     std::function<void(const Call&)> on_file_call;
@@ -65,6 +76,7 @@ private:
     bool goes_to_disk(const Call& call) const;
     bool writes_to_disk(const Call& call) const;
     bool take_critical_error(Call& call);
+    bool cuts_power(const Call& call);
     void answer_critical_error(Call& call);
 
     bool serve(Call& call);
@@ -87,6 +99,8 @@ private:
     uint16_t root_psp_ = 0;
     uint16_t psp_ = 0;
     uint8_t exit_code_ = 0;
+    int disk_calls_ = 0;
+    bool power_went_ = false;
     uint32_t transfer_area_ = 0;         // where a file search puts what it found
     std::set<std::string> found_files_;  // what the file search has yet to give
 };

@@ -47,10 +47,28 @@ bool Dos::writes_to_disk(const Call& call) const {
     }
 }
 
+// A write that the power cuts has moved part of its bytes, as a disk takes them sector by sector.
+bool Dos::cuts_power(const Call& call) {
+    if (!power_cut || ++disk_calls_ != power_cut->at_disk_call) return false;
+    if (call.ah == 0x40 && !is_console(call.bx) && power_cut->write_moves_half) {
+        std::vector<uint8_t> data = memory_.read_bytes(call.ds_dx(), call.cx);
+        data.resize(data.size() / 2);
+        try {
+            files.write(call.bx, data);
+        } catch (DosError) {
+            // The write would have failed whole: nothing moved.
+        }
+    }
+    power_cut.reset();
+    power_went_ = true;
+    board_.stop();
+    return true;
+}
+
 bool Dos::serve(Call& call) {
     if (on_call) on_call(call);
     if (break_checking && call.ah != break_checking_function && take_ctrl_break(call)) return true;
-    if (goes_to_disk(call) && take_critical_error(call)) return true;
+    if (goes_to_disk(call) && (cuts_power(call) || take_critical_error(call))) return true;
     if (serve_without_status(call) || serve_clock(call)) return true;
     try {
         call.set_carry(false);

@@ -141,6 +141,12 @@ void FileSystem::close(uint16_t handle) {
     open_files_.erase(handle);
 }
 
+std::optional<fs::path> FileSystem::path_of(uint16_t handle) const {
+    const auto found = open_files_.find(handle);
+    if (found == open_files_.end()) return {};
+    return found->second.path;
+}
+
 void FileSystem::close_all() {
     while (!open_files_.empty()) close(open_files_.begin()->first);
 }

@@ -54,6 +54,9 @@ public:
     void rename(const std::string& dos_path, const std::string& new_dos_path);
     void close_all();
 
+    // The file that a handle is open on, if any.
+    std::optional<std::filesystem::path> path_of(uint16_t handle) const;
+
 private:
     struct OpenFile {
         int descriptor;

@@ -83,6 +83,15 @@ MachineState Board::state() const {
     return state;
 }
 
+void Board::take_nonvolatile(const Board& before) {
+    if (before.devices_.size() != devices_.size()) throw RunError("the boards are not fitted alike");
+    for (size_t index = 0; index < devices_.size(); ++index) {
+        const Device& twin = *before.devices_[index];
+        if (typeid(twin) != typeid(*devices_[index])) throw RunError("the boards are not fitted alike");
+        devices_[index]->take_nonvolatile(twin);
+    }
+}
+
 void Board::power_cycle() {
     if (!running()) processors_.clear();
     for (const auto& device : devices_) device->power_cycle();

@@ -31,6 +31,10 @@ public:
 
     // Loses what the device loses when the power goes.
     virtual void power_cycle() {}
+
+    // Takes what survives a power cut (battery-backed or nonvolatile stores) from the same device of the
+    // board that lost its power; this one is as fresh after power-up.
+    virtual void take_nonvolatile(const Device&) {}
 };
 
 class Board {
@@ -98,6 +102,10 @@ public:
     void check_deadline(uint16_t code_segment, uint64_t address) const;
     MachineState state() const;
     void power_cycle();
+
+    // A new board on the same drives after the power went on `before`, a board fitted alike: each device
+    // takes what its twin there kept. Throws RunError when the two are not fitted alike.
+    void take_nonvolatile(const Board& before);
 
 private:
     void fit_new_processors();

@@ -44,6 +44,21 @@ std::string Drive::read(const std::string& name) const {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+std::map<std::string, std::string> Drive::files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = fs::relative(entry.path(), folder_);
+        files[name] = read(name);
+    }
+    return files;
+}
+
+void Drive::put_back(const std::map<std::string, std::string>& files) const {
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+    for (const auto& [name, contents] : files) write(name, contents);
+}
+
 std::optional<std::string> Drive::record(const std::string& key, const std::string& file) const {
     std::optional<std::string> value;
     std::istringstream lines(read(file));

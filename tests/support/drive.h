@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,11 @@ public:
     std::string read(const std::string& name) const;
     bool has(const std::string& name) const { return std::filesystem::exists(path_of(name)); }
     std::filesystem::path path_of(const std::string& name) const;
+
+    // Every file under the drive's root folder, by its name with / between folders, with its contents; and
+    // the drive emptied and filled with such files.
+    std::map<std::string, std::string> files() const;
+    void put_back(const std::map<std::string, std::string>& files) const;
 
     // The names of all files, in upper case, with / between folders.
     std::set<std::string> names() const;

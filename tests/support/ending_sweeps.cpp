@@ -6,8 +6,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // What outlasts a run besides the machine: the files on drive C: and the interpreter's environment.
 struct Leftovers {
     std::map<std::string, std::string> files;  // name and contents
@@ -15,20 +13,13 @@ struct Leftovers {
 };
 
 Leftovers leftovers_of(const Drive& drive, const sim::Dos& dos) {
-    Leftovers leftovers{.variables = dos.variables()};
-    for (const auto& entry : fs::recursive_directory_iterator(drive.folder())) {
-        if (!entry.is_regular_file()) continue;
-        const std::string name = fs::relative(entry.path(), drive.folder());
-        leftovers.files[name] = drive.read(name);
-    }
-    return leftovers;
+    return {.files = drive.files(), .variables = dos.variables()};
 }
 
 std::string name_of(const std::string& variable) { return variable.substr(0, variable.find('=')); }
 
 void put_back(const Drive& drive, sim::Dos& dos, const Leftovers& leftovers) {
-    for (const auto& entry : fs::directory_iterator(drive.folder())) fs::remove_all(entry.path());
-    for (const auto& [name, contents] : leftovers.files) drive.write(name, contents);
+    drive.put_back(leftovers.files);
     for (const std::string& variable : dos.variables()) dos.set_variable(name_of(variable), "");
     for (const std::string& variable : leftovers.variables) {
         dos.set_variable(name_of(variable), variable.substr(variable.find('=') + 1));

@@ -38,9 +38,13 @@ testing::Matcher<RunResult> ExitsWith(int exit_code) {
     return testing::Field("exit code", &RunResult::exit_code, exit_code);
 }
 
-ProgramTest::ProgramTest(std::string program, Fitted fitted) : program_(std::move(program)) {
-    if (fitted == Fitted::healthy_board) sim::fit_healthy_board(pc, program_);
-    pc.dos.files.lend("KOLMU.EXE", program_file("kolmu"));
+ProgramTest::ProgramTest(std::string program, Fitted fitted) : program_(std::move(program)), fitted_(fitted) {
+    fit(pc);
+}
+
+void ProgramTest::fit(sim::Pc& board) const {
+    if (fitted_ == Fitted::healthy_board) sim::fit_healthy_board(board, program_);
+    board.dos.files.lend("KOLMU.EXE", program_file("kolmu"));
 }
 
 void ProgramTest::sample_package(const std::string& further_lines) {
@@ -49,17 +53,21 @@ void ProgramTest::sample_package(const std::string& further_lines) {
 }
 
 RunResult ProgramTest::run_program(const std::string& program, const std::string& arguments) {
-    const sim::MachineState found = pc.state();
+    return run_on(pc, program, arguments);
+}
+
+RunResult ProgramTest::run_on(sim::Pc& board, const std::string& program, const std::string& arguments) {
+    const sim::MachineState found = board.state();
     RunResult result;
     try {
-        result.exit_code = pc.run(program_file(program), arguments);
+        result.exit_code = board.run(program_file(program), arguments);
     } catch (const sim::RunError& error) {
-        const std::string shown = testing::PrintToString(RunResult{-1, pc.console.output});
+        const std::string shown = testing::PrintToString(RunResult{-1, board.console.output});
         throw sim::RunError(program + " " + arguments + ": " + error.what() + "\n" + shown);
     }
-    result.output = pc.console.output;
+    result.output = board.console.output;
 
-    for (const auto& [name, value] : pc.state()) {
+    for (const auto& [name, value] : board.state()) {
         const uint64_t before = found.contains(name) ? found.at(name) : 0;
         const auto covers = [&](const std::string& prefix) { return name.starts_with(prefix); };
         if (value == before || std::ranges::any_of(allowed_changes_, covers)) continue;

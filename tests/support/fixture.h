@@ -6,6 +6,7 @@
 #include "sim/boards/pc.h"
 #include "tests/support/damaged_inputs.h"
 #include "tests/support/drive.h"
+#include "tests/support/power_cuts.h"
 
 class LibraryTap;
 
@@ -150,6 +151,12 @@ protected:
     void package(const std::string& lines) { drive.write(program_ + ".pkg", lines); }
     void sample_package(const std::string& further_lines = "");
 
+    // One whole run, which it returns; then, at each of its disk calls in turn (sampled where there are
+    // many), the power goes, a new machine starts on the same drive, and the runs that the sweep names follow
+    // there. Nothing a program or the user keeps on the drive may be lost, and nothing of a run may be left
+    // over (power_cuts.cpp).
+    RunResult cut_power_at_every_disk_call(PowerCutSweep sweep);
+
     // Names the entries of sim::MachineState, by their beginning, that runs are meant to change.
     void allow_change(const std::string& prefix) { allowed_changes_.push_back(prefix); }
 
@@ -159,6 +166,13 @@ protected:
 private:
     LibraryTap& library_tap();
 
+    // Fits a board as the fixture's own: the program's healthy board, or none, and the library at hand.
+    void fit(sim::Pc& board) const;
+    // A new board after the power went on `before`, fitted alike, with what its stores kept.
+    std::unique_ptr<sim::Pc> board_after(const sim::Pc& before, const PowerCutSweep& sweep) const;
+    // Runs on any board, and fails the test unless that board is left as it was found.
+    RunResult run_on(sim::Pc& board, const std::string& program, const std::string& arguments);
+
     // Runs `group` once for each of `count` versions, many in one run. `begin` makes a version, and `end`
     // gets the output of its tests.
     void run_versions(size_t count, const std::vector<int>& group, const std::string& arguments,
@@ -166,6 +180,7 @@ private:
                       const std::function<void(size_t version, const std::string& output)>& end);
 
     std::string program_;
+    Fitted fitted_;
     std::shared_ptr<LibraryTap> tap_;
     std::vector<std::string> allowed_changes_;
 };

@@ -1,6 +1,7 @@
 #include "modules/processor-memory/mpcheck/mp_table.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "modules/processor-memory/mpcheck/apic.h"
 #include "modules/processor-memory/mpcheck/big_real.h"
@@ -49,12 +50,44 @@ struct TableEntry {
     static uint32_t size(Type type) { return type == processor ? 20 : 8; }
 };
 
+// Where a floating pointer may be, and how many bytes of it: a candidate's 16 bytes must lie inside.
 struct SearchArea {
     FarPtr start;
-    uint16_t candidates;
+    uint16_t length;
+
+    bool holds(uint16_t offset) const { return offset + sizeof(FloatingPointer) <= length; }
 };
 
-constexpr SearchArea search_areas[] = {{{0x0040, 0x10}, 1024}, {{0x9FC0, 0}, 1024}, {{0xF000, 0}, 4095}};
+// The bytes that so many candidates take.
+constexpr uint16_t candidates(uint16_t count) { return count * sizeof(FloatingPointer); }
+
+constexpr SearchArea search_areas[] = {
+    {{0x0040, 0x10}, candidates(1024)}, {{0x9FC0, 0}, candidates(1024)}, {{0xF000, 0}, candidates(4095)}};
+
+// A BIOS may also keep the pointer in the first KiB of its extended data area, or in the last KiB of base
+// memory. Both come from words of the BIOS data area.
+constexpr FarPtr extended_data_segment_word{0x0040, 0x0E}, base_memory_kib_word{0x0040, 0x13};
+constexpr uint16_t kib = 1024;
+constexpr uint32_t vectors_end = 0x400, base_memory_end = 0xA0000;
+
+// The KiB at that address, when all of it is base memory above the interrupt vectors. The words may be 0 or
+// nonsense on a BIOS that keeps no such area.
+std::optional<SearchArea> kib_of_base_memory(uint32_t address) {
+    if (address < vectors_end || address > base_memory_end - kib) return {};
+    return SearchArea{FarPtr::from_linear(address), kib};
+}
+
+// The first KiB of the extended BIOS data area, whose segment the BIOS keeps at 40Eh.
+std::optional<SearchArea> extended_data_area() {
+    return kib_of_base_memory(uint32_t{far_read_word(extended_data_segment_word)} << 4);
+}
+
+// The last KiB of base memory, whose size in KiB the BIOS keeps at 413h.
+std::optional<SearchArea> top_of_base_memory() {
+    const uint16_t size = far_read_word(base_memory_kib_word);
+    if (size == 0) return {};
+    return kib_of_base_memory((uint32_t{size} - 1) * kib);
+}
 
 template <typename T>
 T read_record(uint32_t address) {
@@ -90,12 +123,22 @@ bool is_floating_pointer(FarPtr candidate) {
     return sum == 0;
 }
 
+// The first candidate of the area that is a floating pointer.
+std::optional<FarPtr> find_pointer_in(const SearchArea& area) {
+    for (uint16_t offset = 0; area.holds(offset); offset += sizeof(FloatingPointer)) {
+        if (is_floating_pointer(area.start + offset)) return area.start + offset;
+    }
+    return {};
+}
+
+// The first match wins, so the later areas only count on a board whose pointer is in none of the fixed ones.
 FarPtr mps_find_pointer() {
     for (const SearchArea& area : search_areas) {
-        for (uint16_t i = 0; i < area.candidates; ++i) {
-            const FarPtr candidate = area.start + i * sizeof(FloatingPointer);
-            if (is_floating_pointer(candidate)) return candidate;
-        }
+        if (const auto found = find_pointer_in(area)) return *found;
+    }
+    for (const auto& area : {extended_data_area(), top_of_base_memory()}) {
+        if (!area) continue;
+        if (const auto found = find_pointer_in(*area)) return *found;
     }
     no_usable_table();
 }

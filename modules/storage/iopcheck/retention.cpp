@@ -16,51 +16,65 @@ constexpr char sram_file[] = "c:\\sramdata.tmp";
 constexpr char dram_file[] = "c:\\dramdata.tmp";
 constexpr uint16_t dram_file_value = 0xFFFF;
 
+// What a run does with the carry-over file it finds.
+enum class Phase : uint8_t { write, verify, unusable };
+
 struct CarryOver {
-    bool verify = false;
-    std::optional<uint32_t> value;
+    Phase phase = Phase::write;
+    uint32_t value = 0;
 };
 
+// A whole carry-over is its hex digits and a line end, and nothing after them; a write cut short leaves less.
+std::optional<uint32_t> whole_carry_over(const char* text, int length) {
+    const char* end = text;
+    const auto value = scan_digits(end, 16);
+    if (!value || *end != '\n' || end + 1 != text + length) return {};
+    return value;
+}
+
+// Takes the file that a first run left, if there is one: it is removed whatever it holds, and only a whole
+// one is verified. The first-run switch makes the run write anew all the same.
 CarryOver take_carry_over(const char* path, const char* first_run_switch) {
     File file = File::open(path);
     if (!file.is_open()) return {};
     char line[16] = {};
-    file.read(line, sizeof line - 1);
+    const int length = file.read(line, sizeof line - 1);
     file.close();
     delete_file(path);
-    const char* digits = line;
-    return {!find_switch(first_run_switch), scan_digits(digits, 16)};
+    if (find_switch(first_run_switch)) return {};
+    const auto value = whole_carry_over(line, length);
+    return value ? CarryOver{Phase::verify, *value} : CarryOver{Phase::unusable};
 }
 
-// A carry-over file from the moment it is created until it is whole. The name is kept before the file exists,
-// so that an abort inside the DOS call that creates it still removes it.
+// The file that becomes the carry-over, from before the memory is written until it is whole. DOS makes up its
+// name, so it is no user's file and no run takes it for a carry-over; only the rename at the end gives it the
+// carry-over's name. The path holds the folder alone until DOS has made the file.
+constexpr char carry_over_folder[] = "c:\\";
+
 struct {
-    const char* path = nullptr;
+    char path[path_size] = "";
     File file;
-} unfinished;
+} scratch;
 
-File& create_carry_over(const char* path) {
-    unfinished.path = path;
-    unfinished.file = File::create(path);
-    return unfinished.file;
+// Before the memory is written: a run that cannot leave its file must not spend the memory's contents. The
+// carry-over's name must be free for the rename, and the drive must take a new file.
+bool begin_carry_over(const char* path) {
+    if (!name_in_use(path)) {
+        copy_text(scratch.path, carry_over_folder);
+        scratch.file = File::create_unique(scratch.path);
+        if (scratch.file.is_open()) return true;
+        scratch.path[0] = '\0';
+    }
+    report_test_error(Error::file_access, path);
+    return false;
 }
 
-// Before the memory is written: a run that cannot leave its file must not spend the memory's contents.
-bool can_leave_carry_over(const char* path) {
-    const bool created = create_carry_over(path).is_open();
-    remove_unfinished_carry_over();
-    if (!created) report_test_error(Error::file_access, path);
-    return created;
-}
-
-// Only once the memory holds what the file describes: a file left by a run that ended before that would make
-// the next run verify what was never written.
-bool leave_carry_over(const char* path, uint16_t value) {
+// Once the memory holds what the file describes: the file is written whole, and only then named.
+bool finish_carry_over(const char* path, uint16_t value) {
     const ShortText line("%X\n", value);
-    File& file = create_carry_over(path);
-    const bool written = file.write(line.text(), strlen(line));
-    if (file.close() && written) {
-        unfinished.path = nullptr;
+    const bool written = scratch.file.write(line.text(), strlen(line));
+    if (scratch.file.close() && written && rename_file(scratch.path, path)) {
+        scratch.path[0] = '\0';
         return true;
     }
     remove_unfinished_carry_over();
@@ -101,34 +115,39 @@ TestResult verify_sram(Range range, uint8_t pattern) {
 }  // namespace
 
 void remove_unfinished_carry_over() {
-    if (!unfinished.path) return;
-    unfinished.file.close();
-    delete_file(unfinished.path);
-    unfinished.path = nullptr;
+    scratch.file.close();
+    if (*file_name_of(scratch.path) != '\0') delete_file(scratch.path);
+    scratch.path[0] = '\0';
 }
 
 TestResult test_sram_retention() {
     const auto range = prepare_sram();
     if (!range) return test_failed;
-    const auto [verify, value] = take_carry_over(sram_file, "/SFIRST");
-    if (verify) return value ? verify_sram(*range, *value) : report_test_error(Error::file_access, sram_file);
+    const CarryOver carried = take_carry_over(sram_file, "/SFIRST");
+    if (carried.phase == Phase::unusable) return report_test_error(Error::file_access, sram_file);
+    if (carried.phase == Phase::verify) return verify_sram(*range, carried.value);
 
     seed_random_from_time();
     const uint8_t pattern = random_number();
-    if (!can_leave_carry_over(sram_file) || write_sram(*range, pattern) != test_passed) return test_failed;
-    return passed_if(leave_carry_over(sram_file, pattern));
+    if (!begin_carry_over(sram_file)) return test_failed;
+    if (write_sram(*range, pattern) != test_passed) {
+        remove_unfinished_carry_over();
+        return test_failed;
+    }
+    return passed_if(finish_carry_over(sram_file, pattern));
 }
 
 TestResult test_dram_retention() {
     const auto range = prepare_dram();
     if (!range) return test_failed;
-    const bool verify = take_carry_over(dram_file, "/DFIRST").verify;
-    if (verify) {
+    const Phase phase = take_carry_over(dram_file, "/DFIRST").phase;
+    if (phase == Phase::unusable) return report_test_error(Error::file_access, dram_file);
+    if (phase == Phase::verify) {
         if (verify_dram(*range, "Battery DRAM") != test_passed) return test_failed;
     } else {
-        if (!can_leave_carry_over(dram_file)) return test_failed;
+        if (!begin_carry_over(dram_file)) return test_failed;
         write_dram(*range);
-        if (!leave_carry_over(dram_file, dram_file_value)) return test_failed;
+        if (!finish_carry_over(dram_file, dram_file_value)) return test_failed;
     }
-    return qdm_module_bit0(verify);
+    return qdm_module_bit0(phase == Phase::verify);
 }

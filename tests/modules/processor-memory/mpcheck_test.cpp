@@ -1,3 +1,5 @@
+#include <numeric>
+
 #include "sim/bios/mp_table.h"
 #include "sim/devices/io_apic.h"
 #include "sim/devices/lost_writes.h"
@@ -106,6 +108,60 @@ TEST_F(Mpcheck, ReadsEitherFormOfTableAndSkipsABadChecksum) {
     pc.memory.cells()[table.pointer_address() + 0x0A] ^= 1;
     EXPECT_THAT(run("/tests 1"), FailsWith("03D01001", "NO mps configuration"));
     EXPECT_EQ(run("/tests 0").output, "");
+}
+
+// Beside the three fixed areas, a BIOS may keep the floating pointer in the first KiB of its extended data
+// area (the segment in the word at 40Eh) or in the last KiB of base memory (the size in KiB at 413h). Words
+// that point outside base memory, or at the interrupt vectors, name no area.
+TEST_F(Mpcheck, FindsTheFloatingPointerWhereverTheBiosDataAreaSaysAndNowhereElse) {
+    constexpr uint32_t extended_data_segment = 0x40E, base_memory_kib = 0x413;
+    struct Place {
+        const char* where;
+        uint16_t segment, kib;
+        uint32_t pointer;
+        bool found;
+    };
+    const Place places[] = {
+        {"at the start of the extended data area", 0x9F00, 636, 0x9F000, true},
+        {"in the last place of its first KiB", 0x9F00, 636, 0x9F3F0, true},
+        {"past its first KiB", 0x9F00, 636, 0x9F400, false},
+        {"in the last KiB of 512 KiB", 0, 512, 0x7FC00, true},
+        {"in the last KiB of 640 KiB", 0, 640, 0x9FFF0, true},
+        {"in the interrupt vectors, where the word at 40Eh points", 0x0010, 640, 0x00100, false},
+        {"past 1 MiB, where the word at 40Eh points", 0xFFFF, 640, 0x100000, false},
+        {"where a size past base memory would wrap", 0, 4608, 0x7FC00, false},
+    };
+    settings("toggle_select = 0");
+    for (const auto& [where, segment, kib, pointer, found] : places) {
+        SCOPED_TRACE(where);
+        pc.memory.write16(extended_data_segment, segment);
+        pc.memory.write16(base_memory_kib, kib);
+        table.move_pointer(pointer);
+        const auto pointer_bytes = pc.memory.read_bytes(pointer, 16);
+        if (found) {
+            EXPECT_THAT(run("/tests 0"), AllOf(ExitsWith(0), Not(Prints("ERROR"))));
+            EXPECT_THAT(run("/tests 1"), AllOf(Passes(), Prints("Target processor #1 APIC ID #3\n")));
+        } else {
+            EXPECT_THAT(run("/tests 0"), ExitsWith(0xFF));
+            EXPECT_THAT(run("/tests 1"), FailsWith("03D01001", "NO mps configuration"));
+        }
+        EXPECT_EQ(pc.memory.read16(extended_data_segment), segment);
+        EXPECT_EQ(pc.memory.read16(base_memory_kib), kib);
+        EXPECT_EQ(pc.memory.read_bytes(pointer, 16), pointer_bytes);
+    }
+
+    // A pointer in one of the fixed areas wins over one in the extended data area, here of the default
+    // configuration's two processors.
+    constexpr uint32_t second_pointer = 0x9F000;
+    std::vector<uint8_t> default_configuration{'_', 'M', 'P', '_', 0, 0, 0, 0, 1, 4, 0, 5, 0, 0, 0, 0};
+    default_configuration[0x0A] =
+        -std::accumulate(default_configuration.begin(), default_configuration.end(), 0);
+    pc.memory.write16(extended_data_segment, second_pointer >> 4);
+    pc.memory.write_bytes(second_pointer, default_configuration);
+    table.move_pointer(0x9FC00);
+    EXPECT_THAT(run("/tests 1"), Prints("Target processor #1 APIC ID #3\n"));
+    pc.memory.cells()[table.pointer_address() + 0x0A] ^= 1;
+    EXPECT_THAT(run("/tests 1"), Prints("Target processor #1 APIC ID #1\n"));
 }
 
 void put(std::vector<uint8_t>& bytes, size_t offset, int size, uint32_t value) {

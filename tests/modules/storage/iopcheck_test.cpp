@@ -149,12 +149,82 @@ TEST_F(Iopcheck, MemoriesSurviveAPowerCycleOnlyWithAGoodBattery) {
 TEST_F(Iopcheck, HandlesLeftOverAndUnusableCarryOverFiles) {
     drive.write("sramdata.tmp", "5A\n");
     EXPECT_THAT(run("/tests 10 /sfirst"), AllOf(Passes(), Prints("Writing Pattern")));
-    drive.write("sramdata.tmp", "");
-    EXPECT_THAT(run("/tests 10"), FailsWith("08E0A010"));
+    drive.write("sramdata.tmp", "5");
+    EXPECT_THAT(run("/tests 10 /sfirst"), AllOf(Passes(), Prints("Writing Pattern")));
     // The tests above have set bit 0 of the status register.
     EXPECT_THAT(run("/tests 11"), Prints("Test 11: FAILED"));
+    std::filesystem::remove(drive.path_of("sramdata.tmp"));
     std::filesystem::create_directory(drive.path_of("sramdata.tmp"));
     EXPECT_THAT(run("/tests 10"), AllOf(FailsWith("08E0A010", "c:\\sramdata.tmp"), Not(Prints("Writing"))));
+}
+
+// A carry-over that is not its hex digits and a line end was cut in its write, or is not one of ours: it
+// describes no memory. Its test reports the file and removes it, and the next run writes anew. The memories
+// hold nothing that a first run wrote.
+TEST_F(Iopcheck, TakesACarryOverOnlyWhenWhole) {
+    const std::pair<const char*, std::string> damaged[] = {
+        {"empty", ""},
+        {"cut after its first digit", "5"},
+        {"without its line end", "5A"},
+        {"without its line end, four digits", "FFFF"},
+        {"a line end alone", "\n"},
+        {"more after the line end", "5A\n\n"},
+        {"a letter that is no digit", "5G\n"},
+        {"a sign", "+5\n"},
+        {"a zero byte", {"5\0\n", 3}},
+    };
+    for (const auto& [file, test] : {std::pair{"sramdata.tmp", 10}, {"dramdata.tmp", 11}}) {
+        const std::string tests = sim::format("/tests %d", test);
+        for (const auto& [damage, contents] : damaged) {
+            SCOPED_TRACE(sim::format("%s: %s", file, damage));
+            pc.power_cycle();
+            drive.write(file, contents);
+            EXPECT_THAT(run(tests),
+                        AllOf(FailsWith(sim::format("08E%02X010", test), std::string("c:\\") + file),
+                              Not(Prints("Verifying")), Not(Prints("Writing"))));
+            EXPECT_FALSE(drive.has(file));
+            pc.power_cycle();
+            EXPECT_THAT(run(tests), AllOf(Passes(), Prints("Writing")));
+            std::filesystem::remove(drive.path_of(file));
+        }
+    }
+}
+
+// Files of the user's with names like those of the carry-overs, or the name that DOS is about to make up for
+// the file that becomes one, are there as they were after a first and a second run, and after a first run
+// that fails on the memory. No other file is left.
+TEST_F(Iopcheck, LeavesTheUsersFilesBesideTheCarryOversAlone) {
+    std::vector<std::string> users = {"SRAMDATA.TM~", "DRAMDATA.TM~", "SRAMDATA", "DRAMDATA.TMQ",
+                                      "REPLACE.NEW"};
+    const auto add_users_file = [&](const std::string& name) {
+        users.push_back(name);
+        drive.write(name, "the user's " + name);
+    };
+    const auto files_on_drive = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(drive.folder()))
+            names.insert(entry.path().filename());
+        return names;
+    };
+    std::set<std::string> found = files_on_drive();
+    for (std::string name : std::exchange(users, {})) add_users_file(name);
+    pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
+        if (call.ah == 0x5A)
+            add_users_file(sim::format("%08X", pc.memory.read32(sim::SystemBios::tick_count)));
+        return false;
+    });
+
+    EXPECT_THAT(run("/tests 11,10"), AllOf(Passes(), Prints("Writing Pattern")));
+    pc.power_cycle();
+    EXPECT_THAT(run("/tests 11,10"), AllOf(Passes(), Prints("Verifying Pattern")));
+    module.sram_stuck = {0x400, 0xFF};
+    pc.power_cycle();
+    EXPECT_THAT(run("/tests 10"), FailsWith("08E0A008", "SRAM Memory Access Error at location 400h"));
+
+    EXPECT_EQ(users.size(), 8);
+    for (const std::string& name : users) EXPECT_EQ(drive.read(name), "the user's " + name);
+    found.insert(users.begin(), users.end());
+    EXPECT_EQ(files_on_drive(), found);
 }
 
 TEST_F(Iopcheck, FindsBadAndDeadParity) {
@@ -281,30 +351,39 @@ TEST_F(Iopcheck, AnAbortedRunLeavesNoCarryOverFileThatLies) {
                 Passes());
 }
 
-// With BREAK=ON, a Ctrl-Break at the DOS call right after a carry-over file is created, in the check that it
-// can be or once the memory is written: cleanup removes the file, and the next run writes anew.
-TEST_F(Iopcheck, CleanupRemovesACarryOverFileThatIsNotWhole) {
-    constexpr uint8_t dos_create = 0x3C;
-    std::string watched;
-    int creates_left = 0;
-    bool break_next = false;
+// With BREAK=ON, a Ctrl-Break at the DOS call right after the file that is to become the carry-over is made,
+// or at the rename that would give it the carry-over's name: cleanup removes that file, and the next run
+// writes anew.
+TEST_F(Iopcheck, CleanupRemovesACarryOverThatIsNotNamedYet) {
+    constexpr uint8_t dos_create_unique = 0x5A, dos_rename = 0x56;
+    const auto files_on_drive = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(drive.folder()))
+            names.insert(entry.path().filename());
+        return names;
+    };
+    bool armed = false, at_rename = false, made = false;
     pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
-        if (std::exchange(break_next, false)) pc.console.press_ctrl_break();
-        if (call.ah == dos_create && pc.memory.read_text(call.ds_dx()) == "c:\\" + watched)
-            break_next = --creates_left == 0;
+        if (armed && (at_rename ? call.ah == dos_rename : made)) {
+            pc.console.press_ctrl_break();
+            armed = false;
+        }
+        made = call.ah == dos_create_unique;
         return false;
     });
     pc.dos.break_checking = true;
+    const std::set<std::string> found = files_on_drive();
     for (const auto& [test, file] : {std::pair{"/tests 10", "sramdata.tmp"}, {"/tests 11", "dramdata.tmp"}}) {
-        for (const int create : {1, 2}) {
-            SCOPED_TRACE(sim::format("%s, create %d", file, create));
-            watched = file;
-            creates_left = create;
+        for (const bool rename : {false, true}) {
+            SCOPED_TRACE(sim::format("%s, %s", file, rename ? "at the rename" : "after the file is made"));
+            armed = true;
+            at_rename = rename;
             EXPECT_THAT(run(test), ExitsWith(2));
-            EXPECT_FALSE(drive.has(file));
-            watched.clear();
+            EXPECT_FALSE(armed);
+            EXPECT_EQ(files_on_drive(), found);
             pc.power_cycle();
             EXPECT_THAT(run(test), AllOf(Passes(), Prints("Writing")));
+            EXPECT_EQ(drive.read(file).back(), '\n');
             std::filesystem::remove(drive.path_of(file));
         }
     }
