@@ -160,6 +160,13 @@ bool get_file_attributes(const char* path, uint8_t& attributes) {
     return true;
 }
 
+bool set_file_attributes(const char* path, uint8_t attributes) {
+    Registers registers(dos_set_attributes);
+    registers.dx = near_offset(path);
+    registers.cx = attributes;
+    return call_dos(registers);
+}
+
 bool name_in_use(const char* path) {
     Registers registers(dos_get_attributes);
     registers.dx = near_offset(path);

@@ -103,6 +103,7 @@ bool name_in_use(const char* path);  // by a file or a folder, or DOS cannot tel
 bool delete_file(const char* path);
 bool rename_file(const char* path, const char* new_path);
 bool get_file_attributes(const char* path, uint8_t& attributes);
+bool set_file_attributes(const char* path, uint8_t attributes);
 
 // The bytes free on the current drive; 0 when DOS cannot tell.
 uint32_t free_disk_space();

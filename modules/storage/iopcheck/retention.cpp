@@ -32,9 +32,54 @@ std::optional<uint32_t> whole_carry_over(const char* text, int length) {
     return value;
 }
 
+// The file that becomes the carry-over, from before the memory is written until it is whole. DOS makes up its
+// name, so it is no user's file and no run takes it for a carry-over; only the rename at the end gives it the
+// carry-over's name. DOS marks it hidden and system as it makes it, so that a cut before the rename leaves a
+// file that the next run can tell for ours. The path holds the folder alone until DOS has made the file.
+constexpr char carry_over_folder[] = "c:\\";
+constexpr char made_up_names[] = "c:\\*";  // DOS makes up names without an extension
+constexpr uint8_t carry_over_mark = attribute_hidden | attribute_system;
+// So many files that cut runs left are removed in one run at most; more are never left by one run each.
+constexpr int most_cut_files = 4;
+
+// A marked file whose bytes are a carry-over's start, or all of it: hex digits, then perhaps the line end.
+bool is_cut_carry_over(const char* path) {
+    File file = File::open(path);
+    char text[12];
+    const int length = file.read(text, sizeof text);
+    file.close();
+    if (length < 0 || length >= static_cast<int>(sizeof text)) return false;
+    for (int index = 0; index < length; ++index) {
+        const bool last = index == length - 1;
+        const bool digit =
+            is_digit(text[index]) || (to_upper(text[index]) >= 'A' && to_upper(text[index]) <= 'F');
+        if (!digit && !(last && index > 0 && text[index] == '\n')) return false;
+    }
+    return true;
+}
+
+// Deletes what runs cut by the power left of their carry-over files under made-up names. Nothing is deleted
+// while DOS keeps the search: that would disturb it.
+void remove_cut_carry_overs() {
+    char names[most_cut_files][13];
+    int count = 0;
+    for (const char* name = find_first_file(made_up_names, carry_over_mark);
+         name != nullptr && count < most_cut_files; name = find_next_file()) {
+        char path[path_size];
+        if ((found_file_attributes() & ~attribute_archive) == carry_over_mark &&
+            copy_text(path, carry_over_folder) && append_text(path, name) && is_cut_carry_over(path))
+            copy_text(names[count++], name);
+    }
+    for (int index = 0; index < count; ++index) {
+        char path[path_size];
+        if (copy_text(path, carry_over_folder) && append_text(path, names[index])) delete_file(path);
+    }
+}
+
 // Takes the file that a first run left, if there is one: it is removed whatever it holds, and only a whole
 // one is verified. The first-run switch makes the run write anew all the same.
 CarryOver take_carry_over(const char* path, const char* first_run_switch) {
+    remove_cut_carry_overs();
     File file = File::open(path);
     if (!file.is_open()) return {};
     char line[16] = {};
@@ -46,11 +91,6 @@ CarryOver take_carry_over(const char* path, const char* first_run_switch) {
     return value ? CarryOver{Phase::verify, *value} : CarryOver{Phase::unusable};
 }
 
-// The file that becomes the carry-over, from before the memory is written until it is whole. DOS makes up its
-// name, so it is no user's file and no run takes it for a carry-over; only the rename at the end gives it the
-// carry-over's name. The path holds the folder alone until DOS has made the file.
-constexpr char carry_over_folder[] = "c:\\";
-
 struct {
     char path[path_size] = "";
     File file;
@@ -61,7 +101,7 @@ struct {
 bool begin_carry_over(const char* path) {
     if (!name_in_use(path)) {
         copy_text(scratch.path, carry_over_folder);
-        scratch.file = File::create_unique(scratch.path);
+        scratch.file = File::create_unique(scratch.path, carry_over_mark);
         if (scratch.file.is_open()) return true;
         scratch.path[0] = '\0';
     }
@@ -75,6 +115,9 @@ bool finish_carry_over(const char* path, uint16_t value) {
     const bool written = scratch.file.write(line.text(), strlen(line));
     if (scratch.file.close() && written && rename_file(scratch.path, path)) {
         scratch.path[0] = '\0';
+        // Under its own name the carry-over is an ordinary file; a cut before this leaves it hidden, and
+        // still taken by its name.
+        set_file_attributes(path, 0);
         return true;
     }
     remove_unfinished_carry_over();
