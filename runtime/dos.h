@@ -24,6 +24,7 @@ enum DosFunction : uint16_t {
     dos_delete = 0x4100,
     dos_seek = 0x4200,
     dos_get_attributes = 0x4300,
+    dos_set_attributes = 0x4301,
     dos_get_device_info = 0x4400,
     dos_allocate = 0x4800,
     dos_free = 0x4900,

@@ -10,9 +10,12 @@ constexpr char end_of_text = 0x1A;
 
 // Where DOS keeps a search between its calls.
 struct {
-    uint8_t state_and_details[30];
+    uint8_t search_state[21];
+    uint8_t attributes;
+    uint8_t time_date_and_size[8];
     char name[13];
 } found_file;
+static_assert(sizeof found_file == 43);
 
 }  // namespace
 
@@ -30,13 +33,16 @@ File File::create(const char* path) { return open_with(dos_create, path); }
 
 File File::create_new(const char* path) { return open_with(dos_create_new, path); }
 
-File File::create_unique(std::span<char> path) {
+File File::create_unique(std::span<char> path, uint8_t attributes) {
     constexpr size_t name_room = 13;  // DOS writes the name and its terminator behind the folder
     if (strlen(path.data()) + name_room > path.size()) {
         dos_error = dos_path_not_found;
         return File();
     }
-    return open_with(dos_create_unique, path.data());
+    Registers registers(dos_create_unique);
+    registers.dx = near_offset(path.data());
+    registers.cx = attributes;
+    return call_dos(registers) ? File(registers.ax) : File();
 }
 
 File File::append(const char* path) {
@@ -142,10 +148,16 @@ LineReader::Status LineReader::read(std::span<char> line) {
 }
 
 bool file_exists(const char* path) {
-    constexpr uint8_t folder_attribute = 0x10;
+    uint8_t attributes;
+    return get_file_attributes(path, attributes) && !(attributes & attribute_folder);
+}
+
+bool get_file_attributes(const char* path, uint8_t& attributes) {
     Registers registers(dos_get_attributes);
     registers.dx = near_offset(path);
-    return call_dos(registers) && !(registers.cl & folder_attribute);
+    if (!call_dos(registers)) return false;
+    attributes = registers.cl;
+    return true;
 }
 
 bool delete_file(const char* path) {
@@ -176,12 +188,13 @@ const char* file_name_of(const char* path) {
     return name;
 }
 
-const char* find_first_file(const char* pattern) {
+const char* find_first_file(const char* pattern, uint8_t attributes) {
     Registers set_area(dos_set_transfer_area);
     set_area.dx = near_offset(&found_file);
     call_dos(set_area);
     Registers find(dos_find_first);
     find.dx = near_offset(pattern);
+    find.cx = attributes;
     return call_dos(find) ? found_file.name : nullptr;
 }
 
@@ -189,6 +202,8 @@ const char* find_next_file() {
     Registers find(dos_find_next);
     return call_dos(find) ? found_file.name : nullptr;
 }
+
+uint8_t found_file_attributes() { return found_file.attributes; }
 
 PathFolders::PathFolders() : rest_(find_environment("PATH")) {}
 

@@ -8,6 +8,10 @@
 // Room for a path with its drive and terminator.
 constexpr size_t path_size = 128;
 
+// The attributes of a directory entry.
+constexpr uint8_t attribute_read_only = 0x01, attribute_hidden = 0x02, attribute_system = 0x04,
+                  attribute_volume_label = 0x08, attribute_folder = 0x10, attribute_archive = 0x20;
+
 // A DOS handle. Nothing closes it but close() and the program's end; on one that is not open, every call
 // fails.
 class File {
@@ -19,9 +23,9 @@ public:
     static File open(const char* path, Access access = Access::read);
     static File create(const char* path);      // empties a file that exists
     static File create_new(const char* path);  // fails when the file exists
-    // Creates a file under a name that DOS makes up and no file in the folder has. `path` holds the folder,
-    // ending in "\\", and gets the name behind it.
-    static File create_unique(std::span<char> path);
+    // Creates a file under a name that DOS makes up and no file in the folder has, with the attributes that
+    // its entry gets as it is made. `path` holds the folder, ending in "\\", and gets the name behind it.
+    static File create_unique(std::span<char> path, uint8_t attributes = 0);
     static File append(const char* path);  // creates a file that does not
     static constexpr File standard_input() { return File(0); }
     static constexpr File standard_output() { return File(1); }
@@ -97,6 +101,7 @@ private:
 bool file_exists(const char* path);
 bool delete_file(const char* path);
 bool rename_file(const char* path, const char* new_path);
+bool get_file_attributes(const char* path, uint8_t& attributes);
 
 // The bytes free on the current drive; 0 when DOS cannot tell.
 uint32_t free_disk_space();
@@ -105,9 +110,10 @@ uint32_t free_disk_space();
 const char* file_name_of(const char* path);
 
 // The name of the first ordinary file that matches, and of each further one; null when there is no more. A
-// name lasts until the next call.
-const char* find_first_file(const char* pattern);
+// name lasts until the next call. Hidden and system files are found too where `attributes` asks for them.
+const char* find_first_file(const char* pattern, uint8_t attributes = 0);
 const char* find_next_file();
+uint8_t found_file_attributes();  // of the file that the last call found
 
 // The folders of PATH, one after the other.
 class PathFolders {

@@ -12,6 +12,9 @@ constexpr size_t scratch_name_size = 14;  // a DOS name with its terminator
 constexpr size_t file_name_size = 64;
 // So many journals of ours are settled in one call at most; more are never left by one run.
 constexpr int most_journals = 4;
+// A file that DOS makes up for a journal is created with these at once: a user's file of ordinary making has
+// neither, so a cut before the journal is whole leaves a file that can be told for ours.
+constexpr uint8_t journal_mark = attribute_hidden | attribute_system;
 
 // What the journal holds. Its length and checksum tell a whole one from a cut one or someone else's file.
 struct Journal {
@@ -80,7 +83,8 @@ Presence presence_of(const char* path) {
 }
 
 // A file is taken for a journal only when it has exactly a journal's bytes, they check, and the scratch file
-// that it names has the journal's own made-up name.
+// that it names has the journal's own made-up name. It need not carry the mark of ours: where DOS keeps no
+// attributes, a journal could not be settled otherwise, and a user's copy does not check under another name.
 bool read_journal(const char* path, Journal& journal) {
     File file = File::open(path);
     const int count = file.read(&journal, sizeof journal);
@@ -91,6 +95,44 @@ bool read_journal(const char* path, Journal& journal) {
     return count == sizeof journal && ends && is_whole(journal) &&
            with_extension(own_scratch, path, scratch_extension) &&
            same_text_ignoring_case(file_name_of(own_scratch), journal.scratch);
+}
+
+// Exactly the attributes that a file made up for a journal is created with; archive says nothing.
+bool has_mark(uint8_t attributes) { return (attributes & ~attribute_archive) == journal_mark; }
+
+// The bytes that a journal made under `path` starts with, as far as they do not depend on the file it names;
+// false where the scratch name would not fit.
+bool known_head(const char* path, Journal& head) {
+    char scratch[path_size];
+    head = Journal{.bytes = sizeof head};
+    memcpy(head.signature, journal_signature, sizeof journal_signature);
+    return with_extension(scratch, path, scratch_extension) && copy_text(head.scratch, file_name_of(scratch));
+}
+
+// A marked file under a made-up name whose bytes are the start of the journal that the name would have got,
+// or all of it: the journal's write or its rename was cut, and the file to replace was not touched yet.
+bool is_unfinished_journal(const char* path, uint8_t attributes) {
+    Journal head, found{};
+    if (!has_mark(attributes) || !known_head(path, head)) return false;
+    File file = File::open(path);
+    const int count = file.read(&found, sizeof found);
+    file.close();
+    if (count == sizeof found) return read_journal(path, found);
+    if (count < 0) return false;
+    // The checksum and whether the file was there cannot be foreseen, nor the name of the file; what was
+    // written of them is only taken as it stands.
+    const auto* expected = reinterpret_cast<const uint8_t*>(&head);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&found);
+    const size_t known = std::min<size_t>(count, offsetof(Journal, file));
+    for (size_t offset = 0; offset < known; ++offset) {
+        const bool foreseen = offset != offsetof(Journal, checksum) &&
+                              offset != offsetof(Journal, checksum) + 1 &&
+                              offset != offsetof(Journal, had_file);
+        if (foreseen ? bytes[offset] != expected[offset]
+                     : offset == offsetof(Journal, had_file) && bytes[offset] > 1)
+            return false;
+    }
+    return true;
 }
 
 // Finishes or undoes the replacement that a whole journal names, and then deletes the journal.
@@ -110,18 +152,42 @@ bool settle(const char* journal_path, const Journal& journal) {
     return delete_file(journal_path);
 }
 
-// Lists the whole journals of ours in the folder before settling any: renaming and deleting in the folder
-// while DOS keeps a search of it would disturb the search.
-int find_journals(const char* pattern, char (&names)[most_journals][scratch_name_size], bool& listed) {
-    int count = 0;
-    const char* name = find_first_file(pattern);
+enum class Found : uint8_t { other, journal, unfinished_journal };
+
+// What a file in the folder is to recovery, as it is now. A journal has its extension once it is whole; the
+// name that DOS made up for it has none.
+Found kind_of(const char* path, uint8_t attributes) {
+    Journal journal;
+    if (attributes & (attribute_read_only | attribute_folder | attribute_volume_label)) return Found::other;
+    if (find_character(file_name_of(path), '.'))
+        return read_journal(path, journal) ? Found::journal : Found::other;
+    return is_unfinished_journal(path, attributes) ? Found::unfinished_journal : Found::other;
+}
+
+// Adds the files of ours that match `pattern` to `names`. Nothing is renamed or deleted in the folder while
+// DOS keeps a search of it: that would disturb the search. False when the folder could not be listed whole.
+bool find_journals(const char* pattern, char (&names)[most_journals][scratch_name_size], int& count) {
+    const char* name = find_first_file(pattern, journal_mark);
     for (; name != nullptr && count < most_journals; name = find_next_file()) {
         char path[path_size];
-        Journal journal;
-        if (beside(path, pattern, name) && read_journal(path, journal)) copy_text(names[count++], name);
+        if (beside(path, pattern, name) && kind_of(path, found_file_attributes()) != Found::other)
+            copy_text(names[count++], name);
     }
-    listed = name == nullptr && (dos_error == dos_no_more_files || dos_error == dos_file_not_found);
-    return count;
+    return name == nullptr && (dos_error == dos_no_more_files || dos_error == dos_file_not_found);
+}
+
+// Settles a journal of ours, or deletes an unfinished one, after looking at it once more.
+bool settle_found(const char* path) {
+    uint8_t attributes;
+    Journal journal;
+    if (!get_file_attributes(path, attributes)) return false;
+    switch (kind_of(path, attributes)) {
+        case Found::journal: return read_journal(path, journal) && settle(path, journal);
+        // Deleted with its mark on: cleared first, a cut in between would leave a file that no run knows.
+        case Found::unfinished_journal: return delete_file(path);
+        case Found::other: return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -129,18 +195,18 @@ int find_journals(const char* pattern, char (&names)[most_journals][scratch_name
 bool recover_replaced_file(const char* path) {
     const DeferredBreak deferred_break;
     const CriticalErrorsFail critical_errors_fail;
-    char pattern[path_size];
-    if (!beside(pattern, path, "*") || !append_text(pattern, journal_extension)) return false;
+    // Whole journals have the extension; a file that DOS made up has a name without one.
+    char journals[path_size], made_up[path_size];
+    if (!beside(journals, path, "*") || !append_text(journals, journal_extension) ||
+        !beside(made_up, path, "*"))
+        return false;
     char names[most_journals][scratch_name_size];
-    bool listed = false;
-    const int count = find_journals(pattern, names, listed);
-    bool settled = listed;
+    int count = 0;
+    bool settled = find_journals(journals, names, count);
+    settled = find_journals(made_up, names, count) && settled;
     for (int index = 0; index < count; ++index) {
-        char journal_path[path_size];
-        Journal journal;
-        // Read again: the file is acted on only as it is now.
-        settled = beside(journal_path, pattern, names[index]) && read_journal(journal_path, journal) &&
-                  settle(journal_path, journal) && settled;
+        char found_path[path_size];
+        settled = beside(found_path, journals, names[index]) && settle_found(found_path) && settled;
     }
     return settled;
 }
@@ -164,11 +230,12 @@ FileReplacement::~FileReplacement() {
     if (journal_path_[0] != '\0') delete_file(journal_path_);
 }
 
-// The journal is whole before it gets its name; a cut in its own write leaves only a file of a made-up name.
+// The journal is whole before it gets its name; a cut in its own write leaves only a file of a made-up name,
+// with the mark of ours, that holds the journal's first bytes or none, and that the next recovery deletes.
 bool FileReplacement::write_journal() {
     char made_up[path_size], journal_path[path_size], scratch_path[path_size];
     if (!folder_of(path_, made_up)) return false;
-    File file = File::create_unique(made_up);
+    File file = File::create_unique(made_up, journal_mark);
     if (!file.is_open()) return false;
     Journal journal{.bytes = sizeof journal, .had_file = had_file_};
     memcpy(journal.signature, journal_signature, sizeof journal_signature);

@@ -7,13 +7,15 @@
 
 // Before the new copy is begun, a journal beside the file names the file and the scratch file that takes the
 // new copy. Both names are made from one that DOS made up for a file of ours and that no file in the folder
-// had, so neither is ever a user's. The journal is written under the made-up name and gets its extension
-// ".JNL" only once it is whole. The old file is then deleted and the scratch file renamed to its name; the
-// journal goes last. Where the disk or the power stopped that part of the way, this finishes the
-// replacement (the scratch file is whole once the old file is gone) or undoes it (the old file is still
-// there), for the journals of ours in the folder of `path` only: a file that is not a whole journal is never
-// acted on, whatever its name. False when a journal of ours is still there, or DOS could not list the folder.
-// Whatever opens or replaces a file of this kind calls it first.
+// had, so neither is ever a user's. The journal is written under the made-up name, created hidden and system
+// at once, and gets its extension ".JNL" only once it is whole; a cut before that leaves the marked file
+// empty or with the journal's first bytes, which recovery deletes, as the old file was not touched yet. The
+// old file is then deleted and the scratch file renamed to its name; the journal goes last. Where the disk or
+// the power stopped that part of the way, this finishes the replacement (the scratch file is whole once the
+// old file is gone) or undoes it (the old file is still there), for the journals of ours in the folder of
+// `path` only: a file that is neither a whole journal nor an unfinished one with the mark is never acted on,
+// whatever its name. False when a journal of ours is still there, or DOS could not list the folder. Whatever
+// opens or replaces a file of this kind calls it first.
 bool recover_replaced_file(const char* path);
 
 class FileReplacement {

@@ -7,7 +7,7 @@ library_entry:
         .ascii  "kolmu v4.51"
 1:      pushl   %eax
         pushal
-        movw    $service_stack + 4096, %bx
+        movw    $service_stack + 8192, %bx
         movw    $serve_call, %si
         jmp     enter_compiled_code
 
@@ -30,5 +30,7 @@ usage:  .ascii  "kolmu.exe is a library. The test programs load it themselves.\r
 
         .section .bss.entry_stacks, "aw", @nobits
         .balign 4
+// A record written through the safe replace, which first settles what an earlier run left in the folder,
+// is the deepest service: 4 KiB ran over into the library's data.
 service_stack:
-        .skip   4096
+        .skip   8192

@@ -101,8 +101,9 @@ private:
     uint8_t exit_code_ = 0;
     int disk_calls_ = 0;
     bool power_went_ = false;
-    uint32_t transfer_area_ = 0;         // where a file search puts what it found
-    std::set<std::string> found_files_;  // what the file search has yet to give
+    uint32_t transfer_area_ = 0;                  // where a file search puts what it found
+    std::map<std::string, uint8_t> found_files_;  // what the file search has yet to give, with attributes
+    std::string found_folder_;                    // where it looks
 };
 
 }  // namespace sim

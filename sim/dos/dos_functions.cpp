@@ -43,6 +43,7 @@ bool Dos::writes_to_disk(const Call& call) const {
         case 0x5A:
         case 0x5B:
         case 0x6C: return goes_to_disk(call);
+        case 0x43: return call.al == 0x01;  // setting attributes
         default: return false;
     }
 }
@@ -154,7 +155,7 @@ bool Dos::serve_clock(Call& call) {
 bool Dos::serve_files(Call& call) {
     const auto path = [&] { return memory_.read_text(call.ds_dx()); };
     switch (call.ah) {
-        case 0x3C: call.ax = files.create(path()); break;
+        case 0x3C: call.ax = files.create(path(), call.cl); break;
         case 0x3D: call.ax = files.open(path(), call.al & 3); break;
         case 0x3E: files.close(call.bx); break;
         case 0x3F: read(call); break;
@@ -167,14 +168,15 @@ bool Dos::serve_files(Call& call) {
             break;
         }
         case 0x43:
-            call.cx = std::filesystem::is_directory(files.existing_path(path())) ? 0x10 : 0x20;
-            return call.al == 0;
+            if (call.al == 0) call.cx = files.attributes(path());
+            if (call.al == 1) files.set_attributes(path(), call.cl);
+            return call.al <= 1;
         case 0x44: call.dx = is_console(call.bx) ? 0x80D3 : 0x0002; return call.al == 0;
         case 0x4E:
         case 0x4F: find_file(call); break;
         case 0x56: files.rename(path(), memory_.read_text(call.es_di())); break;
         case 0x5A: create_unique(call); break;
-        case 0x5B: call.ax = files.create_new(path()); break;
+        case 0x5B: call.ax = files.create_new(path(), call.cl); break;
         case 0x60: {
             std::string full = memory_.read_text(FarAddress{call.ds, call.si}.linear());
             if (full.find(':') == std::string::npos) full.insert(0, full.starts_with('\\') ? "C:" : "C:\\");
@@ -211,19 +213,31 @@ void Dos::write(Call& call) {
     }
 }
 
-// Find-first takes a pattern of the form "FOLDER\\*.EXT", and puts each name into the transfer area.
+// Find-first takes a pattern of the form "FOLDER\\*.EXT" and the attributes to look for in CX, and puts
+// each file's attributes, size and name into the transfer area.
 void Dos::find_file(Call& call) {
-    constexpr uint32_t name_offset = 30;
-    if (call.ah == 0x4E) found_files_ = files.find(memory_.read_text(call.ds_dx()));
+    constexpr uint32_t attribute_offset = 0x15, size_offset = 0x1A, name_offset = 0x1E;
+    if (call.ah == 0x4E) {
+        found_folder_ = memory_.read_text(call.ds_dx());
+        found_folder_.resize(found_folder_.find('*'));
+        found_files_ = files.find(memory_.read_text(call.ds_dx()), call.cl);
+    }
     if (found_files_.empty()) throw DosError::no_more_files;
-    memory_.write_text(transfer_area_ + name_offset, found_files_.extract(found_files_.begin()).value());
+    const auto [name, attributes] = *found_files_.begin();
+    found_files_.erase(found_files_.begin());
+    const std::filesystem::path path = files.host_path(found_folder_ + name);
+    std::error_code gone;
+    const uintmax_t size = std::filesystem::file_size(path, gone);
+    memory_.write8(transfer_area_ + attribute_offset, attributes);
+    memory_.write32(transfer_area_ + size_offset, gone ? 0 : static_cast<uint32_t>(size));
+    memory_.write_text(transfer_area_ + name_offset, name);
 }
 
 // DOS makes the name from the time of day, and appends it to the folder in the caller's buffer.
 void Dos::create_unique(Call& call) {
     std::string folder = memory_.read_text(call.ds_dx());
     if (!folder.empty() && !folder.ends_with('\\') && !folder.ends_with('/')) folder += '\\';
-    const auto [handle, name] = files.create_unique(folder, memory_.read32(SystemBios::tick_count));
+    const auto [handle, name] = files.create_unique(folder, memory_.read32(SystemBios::tick_count), call.cl);
     memory_.write_text(call.ds_dx(), folder + name);
     call.ax = handle;
 }

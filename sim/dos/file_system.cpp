@@ -86,9 +86,40 @@ uint16_t FileSystem::open_host(const fs::path& path, int flags) {
     return handle;
 }
 
+// The tests run as root, whom the host lets write anything: the bits are checked here.
+uint8_t FileSystem::host_attributes(const fs::path& path) {
+    if (fs::is_directory(path)) return folder;
+    const fs::perms perms = fs::status(path).permissions();
+    const auto has = [&](fs::perms bit) { return (perms & bit) != fs::perms::none; };
+    return archive | (has(fs::perms::owner_write) ? 0 : read_only) |
+           (has(fs::perms::owner_exec) ? hidden : 0) | (has(fs::perms::group_exec) ? system : 0);
+}
+
+void FileSystem::set_host_attributes(const fs::path& path, uint8_t attributes) {
+    fs::perms perms = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    if (!(attributes & read_only)) perms |= fs::perms::owner_write;
+    if (attributes & hidden) perms |= fs::perms::owner_exec;
+    if (attributes & system) perms |= fs::perms::group_exec;
+    fs::permissions(path, perms);
+}
+
+uint8_t FileSystem::attributes(const std::string& dos_path) const {
+    const fs::path path = existing_path(dos_path);
+    // A lent file is there for reading only, and its host bits are not the drive's.
+    return path == host_path(dos_path) ? host_attributes(path) : archive | read_only;
+}
+
+void FileSystem::set_attributes(const std::string& dos_path, uint8_t attributes) {
+    const fs::path path = existing_path(dos_path);
+    if (path != host_path(dos_path) || write_protected) throw DosError::access_denied;
+    if (attributes & (volume_label | folder | 0xC0)) throw DosError::access_denied;
+    if (!fs::is_directory(path)) set_host_attributes(path, attributes);
+}
+
 uint16_t FileSystem::open(const std::string& dos_path, int access) {
     const fs::path path = existing_path(dos_path);
     if (access != 0 && path != host_path(dos_path)) throw DosError::access_denied;
+    if (access != 0 && (host_attributes(path) & read_only)) throw DosError::access_denied;
     return open_host(path, access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
 }
 
@@ -96,36 +127,46 @@ void FileSystem::check_directory_write() const {
     if (write_protected || renames_left == 0) throw DosError::access_denied;
 }
 
-uint16_t FileSystem::create(const std::string& dos_path) {
+uint16_t FileSystem::create(const std::string& dos_path, uint8_t attributes) {
     const fs::path path = host_path(dos_path);
     check_directory_write();
-    const uint64_t old_size = fs::is_regular_file(path) ? fs::file_size(path) : 0;
+    const bool existed = fs::is_regular_file(path);
+    if (existed && (host_attributes(path) & read_only)) throw DosError::access_denied;
+    if (attributes & (volume_label | folder | 0xC0)) throw DosError::access_denied;
+    const uint64_t old_size = existed ? fs::file_size(path) : 0;
     const uint16_t handle = open_host(path, O_RDWR | O_CREAT | O_TRUNC);
+    // The entry gets its attributes as it is made: no moment shows the file without them.
+    set_host_attributes(path, attributes);
     free_bytes += old_size;
     return handle;
 }
 
-uint16_t FileSystem::create_new(const std::string& dos_path) {
+uint16_t FileSystem::create_new(const std::string& dos_path, uint8_t attributes) {
     if (fs::exists(host_path(dos_path))) throw DosError::file_exists;
-    return create(dos_path);
+    return create(dos_path, attributes);
 }
 
-std::pair<uint16_t, std::string> FileSystem::create_unique(const std::string& dos_folder, uint32_t seed) {
+std::pair<uint16_t, std::string> FileSystem::create_unique(const std::string& dos_folder, uint32_t seed,
+                                                           uint8_t attributes) {
     for (uint32_t number = seed;; ++number) {
         const std::string name = format("%08X", number);
-        if (!fs::exists(host_path(dos_folder + name))) return {create(dos_folder + name), name};
+        if (!fs::exists(host_path(dos_folder + name))) return {create(dos_folder + name, attributes), name};
     }
 }
 
-std::set<std::string> FileSystem::find(const std::string& pattern) const {
+std::map<std::string, uint8_t> FileSystem::find(const std::string& pattern, uint8_t attributes) const {
     const size_t star = pattern.find('*');
     if (star == std::string::npos) throw RunError("unknown kind of file pattern: " + pattern);
-    std::set<std::string> found;
+    std::map<std::string, uint8_t> found;
     std::error_code no_such_folder;
     for (const auto& entry : fs::directory_iterator(host_path(pattern.substr(0, star)), no_such_folder)) {
-        if (entry.is_regular_file() &&
-            upper_case(entry.path().extension()) == upper_case(pattern.substr(star + 1)))
-            found.insert(entry.path().filename());
+        if (!entry.is_regular_file() ||
+            upper_case(entry.path().extension()) != upper_case(pattern.substr(star + 1)))
+            continue;
+        const uint8_t entry_attributes = host_attributes(entry.path());
+        // Hidden and system entries show only to a search that asks for them.
+        if (entry_attributes & (hidden | system) & ~attributes) continue;
+        found[entry.path().filename()] = entry_attributes;
     }
     return found;
 }
@@ -181,6 +222,7 @@ void FileSystem::remove(const std::string& dos_path) {
     const fs::path path = host_path(dos_path);
     if (!fs::is_regular_file(path)) throw DosError::file_not_found;
     check_directory_write();
+    if (host_attributes(path) & read_only) throw DosError::access_denied;
     free_bytes += fs::file_size(path);
     fs::remove(path);
 }

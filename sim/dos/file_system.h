@@ -17,6 +17,11 @@ class FileSystem {
 public:
     static constexpr uint16_t first_handle = 5;
 
+    // Directory-entry attributes. The host file keeps them in its permission bits, so that they outlast a
+    // board: hidden as owner execute, system as group execute, read-only as no owner write.
+    static constexpr uint8_t read_only = 0x01, hidden = 0x02, system = 0x04, volume_label = 0x08,
+                             folder = 0x10, archive = 0x20;
+
     ~FileSystem() { close_all(); }
 
     std::map<char, std::filesystem::path> drives;  // by upper-case letter
@@ -39,13 +44,19 @@ public:
     std::filesystem::path host_path(const std::string& dos_path) const;
     std::filesystem::path existing_path(const std::string& dos_path) const;
     uint16_t open(const std::string& dos_path, int access);
-    uint16_t create(const std::string& dos_path);
-    uint16_t create_new(const std::string& dos_path);  // fails when the file is there
+    // A file that is there is emptied and takes the attributes; a read-only one is refused.
+    uint16_t create(const std::string& dos_path, uint8_t attributes = 0);
+    uint16_t create_new(const std::string& dos_path, uint8_t attributes = 0);  // fails when the file is there
     // Creates a file in the folder (a path that ends in "\\", or empty) under a name of eight hexadecimal
     // digits that no file there has, counting on from `seed`, and returns its handle and that name.
-    std::pair<uint16_t, std::string> create_unique(const std::string& dos_folder, uint32_t seed);
-    // The names of the ordinary files that match "FOLDER\\*.EXT" (the extension in any case), in order.
-    std::set<std::string> find(const std::string& pattern) const;
+    std::pair<uint16_t, std::string> create_unique(const std::string& dos_folder, uint32_t seed,
+                                                   uint8_t attributes = 0);
+    // The files that match "FOLDER\\*.EXT" (the extension in any case), in order, with their attributes:
+    // ordinary files, and hidden or system ones only where `attributes` asks for them.
+    std::map<std::string, uint8_t> find(const std::string& pattern, uint8_t attributes = 0) const;
+    uint8_t attributes(const std::string& dos_path) const;
+    // Sets read-only, hidden, system and archive; a folder's or a lent file's are not changed.
+    void set_attributes(const std::string& dos_path, uint8_t attributes);
     void close(uint16_t handle);
     std::vector<uint8_t> read(uint16_t handle, size_t bytes);
     size_t write(uint16_t handle, const std::vector<uint8_t>& data);
@@ -64,6 +75,8 @@ private:
     };
 
     uint16_t open_host(const std::filesystem::path& path, int flags);
+    static uint8_t host_attributes(const std::filesystem::path& path);
+    static void set_host_attributes(const std::filesystem::path& path, uint8_t attributes);
     void check_directory_write() const;
     const OpenFile& file(uint16_t handle) const;
 

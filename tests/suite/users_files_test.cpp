@@ -16,9 +16,14 @@ std::string journal_look_alike() {
     return journal;
 }
 
+// The start of a journal as it would be written under the made-up name `name`, up to its scratch name.
+std::string journal_head(const std::string& name) {
+    return "REPLACE\x1A\x5C\x00\x12\x34\x01\x00"s + name + ".NEW" + std::string(2, '\0');
+}
+
 // The names of old copies and scratch files of earlier builds, names that differ in one letter from the
-// programs' files, and files where a journal could be: junk, the start of a journal under a name that DOS
-// makes up, and a journal that does not check.
+// programs' files, and files where a journal could be: junk, an empty file and the start of a journal under
+// names that DOS makes up, and a journal that does not check. The user made them with plain attributes.
 const std::map<std::string, std::string> users_files = {
     {"SELFSENS.CF~", "the user's notes\r\n"},
     {"DISPLAY.CF~", "the user's display notes\r\n"},
@@ -31,6 +36,8 @@ const std::map<std::string, std::string> users_files = {
     {"REPLACE.NEW", "the user's new text"},
     {"REPLACE.JNL", "junk"},
     {"0000ABCD", "REPLACE\x1A\x5C"s},
+    {"0000ABCF", ""},
+    {"0000ABD0", journal_head("0000ABD0")},
     {"0000ABCE.JNL", journal_look_alike()},
 };
 
@@ -79,6 +86,49 @@ TEST_P(UsersFiles, StayAsTheyAreWhenASaveIsCutAtAnyStep) {
         for (const auto& [name, contents] : users_files) EXPECT_EQ(drive.read(name), contents) << name;
     });
     EXPECT_THAT(drive.read("selfsens.cfg"), HasSubstr("[other]\r\nnumber = 3\r\n"));
+}
+
+// The power goes at each step of the journal's making before it has its name, and just after: at the
+// presence checks, the write (with half of it written or none), the close and the rename. The file that DOS
+// made up for it is then left; the next run removes it, and ends with the files of a run without a cut.
+TEST_P(UsersFiles, StayAsTheyAreWhenThePowerGoesBeforeTheJournalIsWhole) {
+    constexpr uint8_t dos_write = 0x40, dos_rename = 0x56, dos_create_unique = 0x5A;
+    for (const auto& [name, contents] : users_files) drive.write(name, contents);
+    drive.write("selfsens.cfg", "[other]\r\nnumber = 3\r\n");
+    ASSERT_THAT(run(GetParam().arguments), Passes());
+    const std::map<std::string, std::string> found = drive.files();
+    struct Step {
+        int call;
+        bool write;
+    };
+    std::vector<Step> steps;
+    int calls = 0;
+    bool making = false, named = false;
+    pc.dos.on_file_call = [&](const sim::Call& call) {
+        ++calls;
+        making = (making && !named) || call.ah == dos_create_unique;
+        named = making && call.ah == dos_rename;
+        // The create itself is cut before DOS makes the file; the call after the rename finds the journal
+        // whole under its name.
+        if (making) steps.push_back({calls + (call.ah == dos_create_unique), call.ah == dos_write});
+    };
+    ASSERT_THAT(run(GetParam().arguments), Passes());
+    pc.dos.on_file_call = nullptr;
+    const std::map<std::string, std::string> whole_run = drive.files();
+    ASSERT_FALSE(steps.empty());
+    for (const auto& [call, write] : steps) {
+        for (const bool half : {false, true}) {
+            if (half && !write) continue;
+            SCOPED_TRACE(sim::format("the power goes at disk call %d%s", call, half ? ", half written" : ""));
+            drive.put_back(found);
+            ASSERT_TRUE(run_until_power_cut(GetParam().arguments, {call, half}));
+            EXPECT_TRUE(std::ranges::any_of(drive.names(), [&](const std::string& name) {
+                return !found.contains(name) && !whole_run.contains(name);
+            })) << "the cut left no file of its own";
+            EXPECT_THAT(run(GetParam().arguments), Passes());
+            EXPECT_EQ(drive.files(), whole_run);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

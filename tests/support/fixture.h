@@ -170,6 +170,9 @@ protected:
     // there. Nothing a program or the user keeps on the drive may be lost, and nothing of a run may be left
     // over (power_cuts.cpp).
     RunResult cut_power_at_every_disk_call(PowerCutSweep sweep);
+    // One run on a new board on the same drive, in which the power goes at the disk call that `cut` names.
+    // False when the run ended before it.
+    bool run_until_power_cut(const std::string& arguments, sim::Dos::PowerCut cut);
 
     // Names the entries of sim::MachineState, by their beginning, that runs are meant to change.
     void allow_change(const std::string& prefix) { allowed_changes_.push_back(prefix); }

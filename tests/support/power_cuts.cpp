@@ -253,6 +253,13 @@ std::unique_ptr<sim::Pc> ProgramTest::board_after(const sim::Pc& before, const P
     return board;
 }
 
+bool ProgramTest::run_until_power_cut(const std::string& arguments, sim::Dos::PowerCut cut) {
+    const auto board = board_after(pc, {});
+    board->dos.power_cut = cut;
+    board->run(program_file(program_), arguments);
+    return board->dos.power_went();
+}
+
 RunResult ProgramTest::cut_power_at_every_disk_call(PowerCutSweep sweep) {
     if (sweep.next_runs.empty()) {
         const std::string other = program_ == "siocheck" ? "lcdcheck" : "siocheck";
