@@ -167,9 +167,12 @@ Found kind_of(const char* path, uint8_t attributes) {
 // Adds the files of ours that match `pattern` to `names`. Nothing is renamed or deleted in the folder while
 // DOS keeps a search of it: that would disturb the search. False when the folder could not be listed whole.
 bool find_journals(const char* pattern, char (&names)[most_journals][scratch_name_size], int& count) {
+    // Some DOSes let "*" match names with an extension too; those are the other search's.
+    const bool with_extension = find_character(file_name_of(pattern), '.') != nullptr;
     const char* name = find_first_file(pattern, journal_mark);
     for (; name != nullptr && count < most_journals; name = find_next_file()) {
         char path[path_size];
+        if ((find_character(name, '.') != nullptr) != with_extension) continue;
         if (beside(path, pattern, name) && kind_of(path, found_file_attributes()) != Found::other)
             copy_text(names[count++], name);
     }
