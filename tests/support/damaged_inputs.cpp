@@ -20,15 +20,6 @@ private:
     int count_ = 0;
 };
 
-// The codes of the errors reported in `output`.
-std::vector<std::string> error_codes(const std::string& output) {
-    static const std::string mark = "Standard Error Code = ";
-    std::vector<std::string> codes;
-    for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
-        codes.push_back(output.substr(at + mark.size(), 8));
-    return codes;
-}
-
 bool test_passed(const std::string& output, int test) {
     return output.find(sim::format("Test %d: PASSED\n", test)) != std::string::npos;
 }

@@ -17,6 +17,14 @@ MATCHER_P(FailsWithCode, code, "fails with " + code) {
 
 }  // namespace
 
+std::vector<std::string> error_codes(const std::string& output) {
+    static const std::string mark = "Standard Error Code = ";
+    std::vector<std::string> codes;
+    for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
+        codes.push_back(output.substr(at + mark.size(), 8));
+    return codes;
+}
+
 void PrintTo(const RunResult& result, std::ostream* out) {
     constexpr size_t most_shown = 4000;
     const size_t skipped = result.output.size() - std::min(result.output.size(), most_shown);

@@ -41,6 +41,9 @@ testing::Matcher<RunResult> ExitsWith(int exit_code);
 // What the technician goes by: the exit code, and each test's verdict and Standard Error Code in turn.
 std::string verdict_of(const RunResult& result);
 
+// The Standard Error Codes reported in `output`, in turn.
+std::vector<std::string> error_codes(const std::string& output);
+
 // Where the disk stops taking directory writes (as when the power goes) while a record, an image or a backup
 // is replaced. A replacement writes its journal and renames it, deletes the old file, and renames the scratch
 // file in its place.

@@ -152,15 +152,6 @@ Records records_in(const std::string& contents) {
     return records;
 }
 
-// The codes of the errors reported in `output`.
-std::vector<std::string> error_codes(const std::string& output) {
-    static const std::string mark = "Standard Error Code = ";
-    std::vector<std::string> codes;
-    for (size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
-        codes.push_back(output.substr(at + mark.size(), 8));
-    return codes;
-}
-
 // What the drive holds at the points of the sweep that a cut run is measured by.
 struct DriveStates {
     Files found;      // before the run that is cut, with the user's files
