@@ -104,49 +104,81 @@ interrupt_callers:
         .set    number, number + 1
         .endr
 
-// BX = top of the entry's stack, SI = its function; the caller's stack holds a free dword and a PUSHAL.
-// Nothing is read back from the caller's stack before the function returns, so that stack may lie in ROM.
-// The status flags wait in DI: at the end of a program, the carry flag is DOS's answer to the parent.
+// AX = the entry's descriptor: the caller's ESP and SS (noted here), then the top of the entry's stack as
+// ESP and SS for LSS, then its function. The caller's stack holds FLAGS, DS and EAX, and nothing more of
+// ours: an interrupt may come while DOS or the BIOS runs on a small stack of its own. Those eight bytes are
+// written again on the way out, as FLAGS (the caller's status flags, the rest as the function leaves them),
+// DS and the continuation. The rest of EntryFrame lies on the
+// entry's own stack. The caller's EAX and DS are read from its stack before the function runs; where that
+// stack lies in ROM (a processor that starts at an entry), they are of no account.
+#define DESCRIPTOR_CALLER_ESP 0
+#define DESCRIPTOR_CALLER_SS 4
+#define DESCRIPTOR_STACK 6
+#define DESCRIPTOR_STACK_SS 10
+#define DESCRIPTOR_FUNCTION 12
+#define FRAME_DS 6
+#define FRAME_EAX 36
+#define FRAME_CONTINUATION 40
+#define FRAME_CALLER_ESP 44
+#define FRAME_CALLER_SS 48
         .section .text.enter_compiled_code, "ax"
         .globl enter_compiled_code
 enter_compiled_code:
-        lahf
-        movw    %ax, %di
+        rorl    $16, %eax
+        movw    %cs, %ax
+        addw    $data_paragraph, %ax
+        movw    %ax, %ds
+        shrl    $16, %eax
+        movl    %esp, DESCRIPTOR_CALLER_ESP(%eax)
+        movw    %ss, DESCRIPTOR_CALLER_SS(%eax)
+        movw    %ds, DESCRIPTOR_STACK_SS(%eax)
+        lssl    DESCRIPTOR_STACK(%eax), %esp
+
+        pushw   $0
+        pushw   DESCRIPTOR_CALLER_SS(%eax)
+        pushl   DESCRIPTOR_CALLER_ESP(%eax)
+        pushl   $0
+        pushal
         pushw   %ds
         pushw   %es
         pushw   %fs
         pushw   %gs
-        movw    %ss, %dx
-        movl    %esp, %ecx
-        movw    %cs, %ax
-        addw    $data_paragraph, %ax
-        movw    %ax, %ds
-        movw    %ax, %es
-        movw    %ax, %ss
-        movzwl  %bx, %esp
+        movw    %ds, %cx
+        movw    %cx, %es
+        movzwl  DESCRIPTOR_FUNCTION(%eax), %esi
+        movw    DESCRIPTOR_CALLER_SS(%eax), %fs
+        movw    DESCRIPTOR_CALLER_ESP(%eax), %bx
+        movl    %fs:(%bx), %ecx
+        movl    %ecx, FRAME_EAX(%esp)
+        movw    %fs:4(%bx), %cx
+        movw    %cx, FRAME_DS(%esp)
         cld
-        pushl   %edx
-        pushl   %ecx
 
-        movw    %dx, %ax
+        movw    %ss, %ax
         shll    $16, %eax
-        movw    %cx, %ax
-        movzwl  %si, %esi
+        movw    %sp, %ax
         calll   *%esi
 
-        popl    %ecx
-        popl    %edx
-        movw    %dx, %ss
-        movl    %ecx, %esp
-        movw    %sp, %bp
-        movl    %eax, 40(%bp)
-        movw    %di, %ax
-        sahf
+        // The caller gets its status flags back; the interrupt flag stays as the function left it.
+        pushfw
+        popw    %dx
+        movl    %eax, FRAME_CONTINUATION(%esp)
+        movw    FRAME_CALLER_SS(%esp), %fs
+        movw    FRAME_CALLER_ESP(%esp), %bx
+        movb    %fs:6(%bx), %dl
+        movw    %dx, %fs:(%bx)
+        movw    FRAME_DS(%esp), %cx
+        movw    %cx, %fs:2(%bx)
+        movl    %eax, %fs:4(%bx)
         popw    %gs
         popw    %fs
         popw    %es
-        popw    %ds
+        leal    2(%esp), %esp
         popal
+        leal    4(%esp), %esp
+        lssl    (%esp), %esp
+        popfw
+        popw    %ds
         lretw
 
         .section .text.interrupt_return, "ax"

@@ -10,7 +10,12 @@ extern const char interrupt_return[];
 }
 
 static_assert(offsetof(Registers, flags) == 32, "far_call.S pops and pushes this layout");
-static_assert(offsetof(EntryFrame, continuation) == 40, "far_call.S pushes this layout");
+static_assert(offsetof(EntryFrame, continuation) == 40 && offsetof(EntryFrame, caller_esp) == 44 &&
+                  offsetof(EntryFrame, caller_ss) == 48,
+              "far_call.S pushes this layout");
+
+// The eight bytes that the entry put on the caller's stack.
+constexpr uint16_t entry_bytes_on_caller_stack = 8;
 
 Registers::Registers(uint16_t function) : eax(function), ds(data_segment()), es(ds) {}
 
@@ -44,6 +49,11 @@ uint32_t far_call(FarPtr routine, CallFrame& frame) {
     Registers registers;
     far_call_thunk(&registers, routine.packed(), frame.words, frame.count);
     return uint32_t{registers.dx} << 16 | registers.ax;
+}
+
+FarPtr caller_stack(FarPtr entry_frame) {
+    const auto frame = far_read<EntryFrame>(entry_frame);
+    return {frame.caller_ss, static_cast<uint16_t>(frame.caller_esp + entry_bytes_on_caller_stack)};
 }
 
 FarPtr end_of_interrupt() { return code_to_far(interrupt_return); }

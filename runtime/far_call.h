@@ -52,12 +52,20 @@ void far_call(FarPtr routine, Registers& registers);
 // `frame`. The thunk may nest in an interrupt handler, but two processors must not be inside it at once.
 uint32_t far_call(FarPtr routine, CallFrame& frame);
 
-// What a far entry leaves on the caller's stack. A change to it reaches the caller's registers.
+// What a far entry keeps on its own stack while its function runs. A change to it reaches the caller's
+// registers. The caller's stack holds only eight bytes of the entry's (flags, DS and EAX, and on the way
+// out the continuation): an interrupt may come while DOS or the BIOS runs on a small stack of its own.
 struct EntryFrame {
     uint16_t gs, fs, es, ds;
     uint32_t edi, esi, ebp, esp, ebx, edx, ecx, eax;
-    FarPtr continuation;  // the caller's return address lies right behind this
+    FarPtr continuation;
+    uint32_t caller_esp;  // the caller's ESP below the entry's eight bytes
+    uint16_t caller_ss;
+    uint16_t reserved;
 };
+
+// Where the caller's stack was when it came in: its return address, or the interrupt's, lies there.
+FarPtr caller_stack(FarPtr entry_frame);
 
 // Gets the address of the EntryFrame. Returns where to go on with the caller's registers and stack:
 // end_of_interrupt(), or the previous handler of a chain.
@@ -68,17 +76,26 @@ using EntryFunction = FarPtr (*)(FarPtr entry_frame);
 
 // An address that foreign code may call or put into a vector. It runs `function` on `stack` with the segment
 // registers that compiled code needs. An entry cannot be re-entered and still return. The stack's bounds go
-// into a table, for stack_limit_in_use.
+// into a table, for stack_limit_in_use. The entry's descriptor (see far_call.S) notes the caller's stack
+// while the entry moves to its own.
 template <EntryFunction function, auto& stack>
 [[gnu::noinline]] FarPtr far_entry() {
     uint16_t offset;
     asm(".subsection 1\n"
-        "1: pushl %%eax\n"
-        "pushal\n"
-        "movw %1, %%bx\n"
-        "movw %2, %%si\n"
+        "1: pushfw\n"
+        "pushw %%ds\n"
+        "pushl %%eax\n"
+        "movw $.Lentry_descriptor%=, %%ax\n"
         "jmp enter_compiled_code\n"
         ".previous\n"
+        ".pushsection .data.entry_descriptors, \"aw\"\n"
+        ".balign 2\n"
+        ".Lentry_descriptor%=: .long 0\n"
+        ".word 0\n"
+        ".long %c1\n"
+        ".word 0\n"
+        ".word %c2\n"
+        ".popsection\n"
         ".pushsection .rodata.entry_stacks, \"a\"\n"
         ".word %c3, %c1\n"
         ".popsection\n"

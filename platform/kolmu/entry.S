@@ -5,10 +5,10 @@
 library_entry:
         jmp     1f
         .ascii  "kolmu v4.51"
-1:      pushl   %eax
-        pushal
-        movw    $service_stack + 8192, %bx
-        movw    $serve_call, %si
+1:      pushfw
+        pushw   %ds
+        pushl   %eax
+        movw    $service_descriptor, %ax
         jmp     enter_compiled_code
 
 // Back to the module, without the four context words.
@@ -27,6 +27,16 @@ started_as_program:
         movw    $0x4C01, %ax
         int     $0x21
 usage:  .ascii  "kolmu.exe is a library. The test programs load it themselves.\r\n$"
+
+// As far_entry's: the caller's ESP and SS, the top of the service stack and its segment, the function.
+        .section .data.entry_descriptors, "aw"
+        .balign 2
+service_descriptor:
+        .long   0
+        .word   0
+        .long   service_stack + 8192
+        .word   0
+        .word   serve_call
 
         .section .bss.entry_stacks, "aw", @nobits
         .balign 4

@@ -188,7 +188,7 @@ uint16_t serve(const ServiceFrame& frame, Arguments arguments) {
 extern "C" FarPtr serve_call(FarPtr entry_frame) {
     if (loaded_just_now) forget_everything();
     loaded_just_now = false;
-    const FarPtr frame = entry_frame + sizeof(EntryFrame);
+    const FarPtr frame = caller_stack(entry_frame);
     const ServiceFrame call = far_read<ServiceFrame>(frame);
     const bool has_room = caller_stack_has_room(frame, call.stack_limit, static_cast<uint16_t>(call.service));
     const uint16_t result = has_room ? serve(call, Arguments(frame + sizeof(ServiceFrame))) : 0;

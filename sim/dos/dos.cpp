@@ -255,6 +255,9 @@ bool Dos::take_critical_error(Call& call) {
     call.al = drive_c;
     call.di = error;
     const auto handler = FarAddress::from_packed(memory_.read32(0x24 * 4));
+    // A real DOS calls the handler on a stack of its own, with little room.
+    board_.running_processor().watch_interrupted_stack(after_critical_error_.linear(), call.ss, call.sp + 6,
+                                                       call.sp, 0x24, handler.packed());
     call.cs = handler.segment;
     call.eip = handler.offset;
     return true;

@@ -15,6 +15,15 @@ constexpr uint32_t cr0_protection = 1;
 constexpr uint8_t nmi_vector = 2;
 constexpr uint8_t int_opcode = 0xCD;
 
+// What a handler of an interrupt that comes at any moment may use of the stack it interrupted, below the
+// interrupt's own frame: a few pushes before it moves to a stack of its own, and the BIOS's tick chaining to
+// interrupt 1Ch. DOS's own stacks leave little more room than that.
+constexpr uint16_t interrupted_stack_allowance = 24;
+constexpr uint16_t interrupted_stack_watched = 256;
+constexpr uint8_t untouched_stack_byte = 0xC3;
+constexpr size_t most_interrupts_watched = 8;
+constexpr uint32_t rom_start = 0xC0000;
+
 constexpr uint8_t invalid_opcode = 0x06;
 constexpr uint8_t general_protection = 0x0D;
 constexpr uint8_t two_byte_opcode = 0x0F;
@@ -90,6 +99,8 @@ auto Processor::guarded(Action action) -> decltype(action()) {
 
 struct Processor::Hooks {
     static void block(uc_engine*, uint64_t address, uint32_t, Processor* self) {
+        if (!self->interrupted_.empty() && address == self->interrupted_.back().resume)
+            self->guarded([&] { self->check_interrupted_stack(); });
         if (self->board_.clock.count_block()) self->guarded([&] { self->look_up(address); });
     }
 
@@ -326,12 +337,53 @@ void Processor::look_up(uint64_t address) {
 }
 
 void Processor::take_pending_interrupt() {
+    const Registers interrupted = registers();
+    std::optional<uint8_t> vector;
     if (std::exchange(nmi_pending, false)) {
-        enter_interrupt(nmi_vector);
+        vector = nmi_vector;
     } else if (interrupt_requested() && interrupts_enabled()) {
         blocked_looks_ = 0;
-        enter_interrupt(interrupt_source->acknowledge_interrupt());
+        vector = interrupt_source->acknowledge_interrupt();
     }
+    if (!vector) return;
+    enter_interrupt(*vector);
+    const Registers handler = registers();
+    // The interrupt controller's lines and NMI come while DOS runs; a processor's messages to another are
+    // the program's own business.
+    const bool from_the_board =
+        *vector == nmi_vector || (*vector >= 0x08 && *vector < 0x10) || (*vector >= 0x70 && *vector < 0x78);
+    if (!(control_register(0) & cr0_protection) && from_the_board)
+        watch_interrupted_stack(interrupted.cs * 16 + interrupted.ip, interrupted.ss, interrupted.sp,
+                                handler.sp, *vector, uint32_t(handler.cs) << 16 | handler.ip);
+}
+
+// Marks the bytes below the interrupt's frame, where a handler of the program's goes first.
+void Processor::watch_interrupted_stack(uint32_t resume, uint16_t ss, uint16_t sp, uint16_t frame,
+                                        uint8_t vector, uint32_t handler) {
+    if ((handler >> 16) * 16 + (handler & 0xFFFF) >= rom_start || frame < interrupted_stack_watched) return;
+    if (interrupted_.size() == most_interrupts_watched) interrupted_.erase(interrupted_.begin());
+    interrupted_.push_back({resume, ss, sp, frame, vector, handler});
+    board_.memory.write_bytes(ss * 16 + frame - interrupted_stack_watched,
+                              std::vector<uint8_t>(interrupted_stack_watched, untouched_stack_byte));
+}
+
+// Back where the interrupt came: what its handlers left below the frame shows how deep they went.
+void Processor::check_interrupted_stack() {
+    const InterruptedStack watched = interrupted_.back();
+    if (get(engine_, UC_X86_REG_SS) != watched.ss || uint16_t(get(engine_, UC_X86_REG_ESP)) != watched.sp)
+        return;
+    interrupted_.pop_back();
+    const uint32_t frame = watched.ss * 16 + watched.frame;
+    const std::vector<uint8_t> below =
+        board_.memory.read_bytes(frame - interrupted_stack_watched, interrupted_stack_watched);
+    const auto untouched =
+        std::ranges::find_if(below, [](uint8_t byte) { return byte != untouched_stack_byte; });
+    const auto used = static_cast<uint16_t>(below.end() - untouched);
+    if (used > interrupted_stack_allowance)
+        throw RunError(format(
+            "the handler of interrupt %02Xh at %04X:%04X used %u bytes of the stack that it "
+            "interrupted at %04X:%04X; DOS's own stack has no room for that",
+            watched.vector, watched.handler >> 16, watched.handler & 0xFFFF, used, watched.ss, watched.sp));
 }
 
 void Processor::take_software_interrupt(uint8_t vector) {

@@ -58,6 +58,10 @@ public:
     Registers registers() const;
     void set_registers(const Registers& registers);
     void enter_interrupt(uint8_t vector);
+    // An interrupt or callback that may land in DOS or the BIOS, on a small stack of theirs: `handler` may
+    // use little of the stack below `frame` (where it returns to `resume` with SS:SP at `ss`:`sp`).
+    void watch_interrupted_stack(uint32_t resume, uint16_t ss, uint16_t sp, uint16_t frame, uint8_t vector,
+                                 uint32_t handler);
 
     // At any time.
     uint32_t control_register(int number) const;
@@ -94,6 +98,7 @@ private:
     void look_up(uint64_t address);
     void take_pending_interrupt();
     void take_software_interrupt(uint8_t vector);
+    void check_interrupted_stack();
     void watch_instruction(uint64_t address, uint32_t size);
     void store_machine_status(uint8_t modrm, bool operand_32);
     void resume_at(uint64_t address);
@@ -109,6 +114,15 @@ private:
     std::optional<uint8_t> raised_vector_;
     Monitor monitor_;
     std::exception_ptr failure_;
+    // An interrupt that may come at any moment lands as often in DOS or the BIOS, on a stack of theirs, as in
+    // the program: until it returns, the bytes below the stack it interrupted are watched.
+    struct InterruptedStack {
+        uint64_t resume;
+        uint16_t ss, sp, frame;
+        uint8_t vector;
+        uint32_t handler;
+    };
+    std::vector<InterruptedStack> interrupted_;
 };
 
 }  // namespace sim
