@@ -22,7 +22,7 @@ constexpr uint8_t channel1_block_write = 0x85;
 constexpr uint8_t request_channel1 = 0x05;
 constexpr uint8_t channel1_terminal_count = 0x02;
 
-constexpr uint32_t status_reads = 1000000;
+constexpr uint32_t status_reads = 1000000;  // a second at a microsecond a read; waits with interrupts off
 constexpr uint32_t test_area = 0x200000;
 
 // The controller needs time to recover between accesses; a read on the ISA bus gives it.

@@ -8,7 +8,7 @@ namespace {
 constexpr uint16_t kbc_data_port = 0x60;
 constexpr uint16_t kbc_command_port = 0x64;
 constexpr uint8_t kbc_input_full = 0x02;
-constexpr uint32_t kbc_status_reads = 100000;
+constexpr uint32_t kbc_status_reads = 100000;  // 100 ms at a microsecond a read; waits with interrupts off
 
 bool send(uint16_t port, uint8_t value) {
     if (!kbc_wait_ready()) return false;

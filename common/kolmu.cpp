@@ -70,11 +70,18 @@ void kolmu_set_timeout(double seconds, volatile uint8_t& expired) {
     dispatch(ServiceCall(Service::set_timeout).real(seconds).pointer(to_far(&expired)));
 }
 
-TimeoutLimit::TimeoutLimit(double seconds, const volatile uint8_t& expired)
-    : expired_(expired),
-      stopped_limit_(seconds < longest_timeout ? seconds * 1000 : longest_timeout * 1000) {}
+namespace {
 
-bool TimeoutLimit::passed() const { return expired_ || stopped_limit_.passed(); }
+uint32_t timeout_ms(double seconds) {
+    return seconds < longest_timeout ? seconds * 1000 : longest_timeout * 1000;
+}
+
+}  // namespace
+
+TimeoutLimit::TimeoutLimit(double seconds, const volatile uint8_t& expired)
+    : expired_(expired), end_(clock_ms() + timeout_ms(seconds)), stopped_limit_(timeout_ms(seconds)) {}
+
+bool TimeoutLimit::passed() const { return expired_ || stopped_limit_.passed() || clock_ms() >= end_; }
 
 Timeout::Timeout(double seconds) : limit_(seconds, timeout_expired) {
     timeout_expired = 0;

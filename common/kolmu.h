@@ -46,8 +46,10 @@ void kolmu_delay(uint16_t ticks);
 // it through a TimeoutLimit.
 void kolmu_set_timeout(double seconds, volatile uint8_t& expired);
 
-// Whether the library's time-out, armed for that long just now, is up: its flag, or, while the tick has
-// stopped, the tick gate's count. Each question looks at the tick (runtime/tick_gate.h).
+// Whether the library's time-out, armed for that long just now, is up: its flag, or the time on clock_ms, or,
+// while the tick has stopped, the tick gate's count. The library rounds its count of ticks up, so that its
+// flag may come most of a tick after the time and a tick more; the clock ends the wait within a tick of it.
+// Each question looks at the tick (runtime/tick_gate.h).
 class TimeoutLimit {
 public:
     TimeoutLimit(double seconds, const volatile uint8_t& expired);
@@ -55,6 +57,7 @@ public:
 
 private:
     const volatile uint8_t& expired_;
+    int32_t end_;  // on clock_ms
     StoppedTickLimit stopped_limit_;
 };
 

@@ -10,6 +10,8 @@ constexpr uint32_t eflags_cpuid_present = 1 << 21;
 constexpr uint32_t feature_tsc = 1 << 4;
 constexpr uint8_t channel2_rate_generator = 0xB4;
 constexpr uint8_t half_way_high_byte = 0x80;
+// Two seconds at a microsecond a port access (two reads of the counter a poll); half way comes after 27 ms of
+// the counter. It waits with interrupts off.
 constexpr uint32_t half_way_reads = 1000000;
 
 struct Identification {

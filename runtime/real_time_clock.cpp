@@ -11,7 +11,8 @@ constexpr uint8_t nobody_answers = 0xFF;
 uint8_t last_cmos_index = 0x0D;
 
 // The update keeps the flag up for about 2 ms; a port read takes about a microsecond. The bound is a count of
-// reads, not a time, since the timer tick may be the thing that has stopped.
+// reads, not a time, since the timer tick may be the thing that has stopped: at one or two port accesses a
+// poll, 20 to 40 ms.
 constexpr uint32_t update_polls = 20000;
 
 // Two reads a round apart agree unless an update fell between them; one more round gets past any one update.

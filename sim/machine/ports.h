@@ -28,6 +28,11 @@ public:
 
     // Sees every write of a processor, claimed or not.
     std::function<void(uint16_t port, uint32_t value)> on_write;
+    // Sees every read of a processor, claimed or not, before it is answered.
+    std::function<void(uint16_t port)> on_read;
+
+    // The accesses of the processors so far, each way: what a wait costs on a bus of a microsecond each.
+    uint64_t processor_accesses = 0;
 
 private:
     struct Claim {

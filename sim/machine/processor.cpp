@@ -112,12 +112,17 @@ struct Processor::Hooks {
     static uint32_t in(uc_engine*, uint32_t port, int size, Processor* self) {
         Board& board = self->board_;
         board.clock.advance(board.clock.port_time);
-        return self->guarded([&] { return board.ports.read(port, size); });
+        ++board.ports.processor_accesses;
+        return self->guarded([&] {
+            if (board.ports.on_read) board.ports.on_read(port);
+            return board.ports.read(port, size);
+        });
     }
 
     static void out(uc_engine*, uint32_t port, int size, uint32_t value, Processor* self) {
         Board& board = self->board_;
         board.clock.advance(board.clock.port_time);
+        ++board.ports.processor_accesses;
         self->guarded([&] {
             if (board.ports.on_write) board.ports.on_write(port, value);
             board.ports.write(port, size, value);

@@ -127,6 +127,21 @@ protected:
     // Runs with the tick stopped that way, and puts the timer back as the BIOS sets it afterwards.
     RunResult run_with_stopped_tick(const std::string& arguments, StoppedTick stop);
 
+    // What a wait took, from its first poll to the verdict: virtual time, and the processor's port accesses,
+    // which are what it takes on a bus of a microsecond an access whatever the processor.
+    struct WaitCost {
+        sim::Time time;
+        uint64_t accesses;
+        sim::Time polled;  // from the first poll to the last
+    };
+
+    // Runs the program, and measures the wait that polls `port`: the longest run of its reads, each at most
+    // `poll_gap` after the one before, from the first of them to the print that ends with `verdict` (the
+    // first one after the run). Nothing when there is no such print.
+    std::optional<WaitCost> measure_wait(const std::string& arguments, uint16_t port,
+                                         const std::string& verdict, RunResult& result,
+                                         sim::Time poll_gap = sim::millisecond);
+
     // Restores every damaged version of the image that a save has just written: each is refused with one of
     // the refusals and leaves the store as it was, or restores a store that a save writes back as expected.
     // `arguments` name the file.

@@ -4,6 +4,7 @@
 
 #include "common/kolmu.h"
 #include "runtime/calendar.h"
+#include "runtime/clock.h"
 #include "runtime/file.h"
 #include "runtime/poll.h"
 #include "runtime/real_time_clock.h"
@@ -26,17 +27,18 @@ bool read_base(Base& base) {
            std::all_of(base, base + strlen(base), is_name_character);
 }
 
-// A whole read of the clock takes some twenty port reads, about 20 us: this is some three seconds.
-constexpr uint32_t clock_reads_past_a_second = 150000;
+// Longer than the second can take to pass, and past which a clock that stands still is taken as held.
+constexpr uint16_t second_wait_ms = 3000;
 
 // Lets the second pass, so that no other run can come by the same base. The real-time clock serves: it runs
-// whether or not the timer tick comes, and a clock that stands still ends the wait by the count of reads.
+// whether or not the timer tick comes. A clock that stands still ends the wait at its time, asked on every
+// read (while the tick has stopped too, by the tick gate's count).
 void spell_time(Base& base) {
     Date date;
     TimeOfDay first;
     read_clock(date, first);
     uint32_t time = seconds_of(date, first);
-    poll_until(Tries(clock_reads_past_a_second), [&] {
+    poll_until(Deadline(second_wait_ms), [&] {
         TimeOfDay now;
         read_clock(date, now);
         return now.second != first.second;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint16_t data_port = pcf_on_board.s0;
 constexpr uint16_t control_port = pcf_on_board.s0 + 1;
-constexpr uint32_t polls_per_byte = 150;
+constexpr uint32_t polls_per_byte = 150;  // of three port reads each: 450 us at a microsecond an access
 constexpr uint16_t settle_ms = 500;
 
 // The chip needs a few of its own clock cycles between two accesses.

@@ -13,7 +13,7 @@ constexpr uint16_t control_port = 0x0CC0;
 constexpr uint16_t data_port = 0x0CC1;
 
 constexpr uint8_t status_busy = 0x80;
-constexpr uint32_t busy_tries = 65535;
+constexpr uint32_t busy_tries = 65535;  // of four port accesses each: some 260 ms at a microsecond an access
 constexpr uint8_t line_length = 40;
 constexpr uint8_t second_line_address = 0x40;
 

@@ -7,7 +7,8 @@ namespace {
 
 constexpr uint8_t read_direction = 0x01;
 
-// Several milliseconds; a device that holds the clock for longer is stuck.
+// Several milliseconds, too short for the timer tick to measure: a write and a read of the bus lines and the
+// pauses between them. A device that holds the clock for longer is stuck.
 constexpr uint32_t clock_stretch_tries = 1000;
 
 void set_and_pause(Line line, bool high) {

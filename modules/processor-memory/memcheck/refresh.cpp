@@ -5,12 +5,10 @@
 #include "modules/processor-memory/memcheck/tests.h"
 #include "runtime/poll.h"
 #include "runtime/ports.h"
-#include "runtime/tick_gate.h"
 
 namespace {
 
 constexpr double refresh_timeout_seconds = 3.0;
-constexpr uint32_t reads_per_try = 0x10000;
 constexpr uint16_t sample_bytes = 256;
 constexpr uint16_t retention_ticks = 80;
 
@@ -19,16 +17,13 @@ volatile uint8_t timeout_flag;
 bool refresh_toggles() {
     timeout_flag = 0;
     kolmu_set_timeout(refresh_timeout_seconds, timeout_flag);
-    const TimeoutLimit limit(refresh_timeout_seconds, timeout_flag);
-    bool toggled = false;
-    while (!toggled && !limit.passed()) {
-        const uint8_t first = inb(system_control_port);
-        // Each read looks at the tick too: a failed timer stops the refresh request and the tick alike.
-        toggled = poll_until(Tries(reads_per_try), [=] {
-            watch_tick();
-            return (inb(system_control_port) ^ first) & control_refresh_toggle;
-        });
-    }
+    // The limit is asked after every read, so that the wait ends at its 3 seconds and not at the end of a
+    // batch of reads. Each question looks at the tick too: a failed timer stops the refresh request and the
+    // tick alike.
+    const uint8_t first = inb(system_control_port);
+    const bool toggled = poll_until(TimeoutLimit(refresh_timeout_seconds, timeout_flag), [=] {
+        return (inb(system_control_port) ^ first) & control_refresh_toggle;
+    });
     disarm_refresh_timeout();
     return toggled;
 }

@@ -34,6 +34,7 @@ FarPtr rtc_handler(FarPtr) {
     return end_of_interrupt();
 }
 
+// Each poll 84 us at least: 100 polls 8.4 ms, 10000 polls 0.84 s.
 bool wait_for_handler(uint32_t polls) {
     return poll_until(Tries(polls), [] {
         pit_delay(100);

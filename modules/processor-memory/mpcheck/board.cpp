@@ -26,7 +26,7 @@ void write_rtc_control(uint8_t value) {
 }  // namespace
 
 void pit_delay(uint32_t count) {
-    constexpr uint32_t reads_per_change = 100;
+    constexpr uint32_t reads_per_change = 100;  // some 100 us: the count changes every 0.84 us
     for (; count > 0; --count) {
         const uint8_t first = inb(pit_channel1_port);
         if (!poll_until(Tries(reads_per_change), [=] { return inb(pit_channel1_port) != first; })) return;

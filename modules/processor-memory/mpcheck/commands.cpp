@@ -8,7 +8,8 @@
 
 namespace {
 
-// pit_delay takes at least one count of the 1.19 MHz timer for each step.
+// pit_delay takes at least one count of the 1.19 MHz timer for each step: a poll of 100 steps takes 84 us at
+// least, so that this many polls take a second at least.
 constexpr uint32_t poll_delay = 100;
 constexpr uint32_t most_polls_per_second = 1200000 / poll_delay;
 
@@ -64,8 +65,9 @@ void start_command(Command command) {
 }
 
 // The library's timer needs the timer interrupt, which a target may have masked when it hung. So the polls
-// are counted as well. The wait may last most of an hour, and makes no other DOS call at which a Ctrl-Break
-// would be noticed.
+// are counted as well: `seconds` at least, for a timer that has stopped; while it runs, the time-out, asked
+// on every poll, ends the wait first. The wait may last most of an hour, and makes no other DOS call at which
+// a Ctrl-Break would be noticed.
 bool wait_for_target(uint32_t seconds, bool (*ready)()) {
     const Timeout timeout(seconds);
     poll_until(Tries(seconds * most_polls_per_second), [&] {
@@ -95,7 +97,7 @@ bool cancel_command() {
     if (!sent) return true;
     target_mailbox.cancelled = true;
     target_mailbox.go = true;
-    const bool stopped = poll_until(Tries(most_polls_per_second / 2), [] {
+    const bool stopped = poll_until(Tries(most_polls_per_second / 2), [] {  // half a second at least
         pit_delay(poll_delay);
         return is_done();
     });

@@ -7,7 +7,8 @@
 // Seconds for a command that only touches registers.
 constexpr uint32_t short_timeout = 10;
 
-// How long to wait for the target to wake: `polls` times pit_delay(`delay`).
+// How long to wait for the target to wake: `polls` times pit_delay(`delay`), each step 0.84 us at least (so
+// the 1000 polls of 100 steps take 84 ms at least). The timer interrupt is masked meanwhile: no clock to ask.
 struct WakeWait {
     uint32_t polls = 1000;
     uint32_t delay = 100;
