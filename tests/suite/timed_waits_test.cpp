@@ -19,7 +19,7 @@ struct TimedWait {
     sim::Time time;          // that the wait stands for
     std::string verdict;     // the end of the print that gives the wait's verdict
     std::string error_code;  // that the test gives
-    sim::Time after = 0;     // what the Part does between the wait's end and the verdict, at most
+    sim::Time after = 0;     // what the program does between the wait's end and the verdict, at most
     std::string setup = "/tests 0";
 };
 
@@ -42,7 +42,7 @@ const TimedWait waits[] = {
          pc.dos.set_variable("RANDNAME", "");
      },
      [](sim::Pc& pc) { pc.cmos.bytes[0x0B] &= ~0x80; }, 0x71, 3 * sim::second, "Test 20: PASSED", ""},
-    // Already asked on every poll: the SMBus host's transfer (Part 4.112).
+    // Already asked on every poll: the SMBus host's transfer.
     {"smbmon", "/tests 9", "an SMBus host that stays busy in the read of register 47h",
      [](sim::Pc& pc, int) {
          pc.get<sim::SmbusHost>().fault = [](bool reading, uint8_t command) -> uint8_t {
