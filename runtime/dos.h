@@ -38,8 +38,10 @@ enum DosFunction : uint16_t {
     dos_create_unique = 0x5A00,
     dos_create_new = 0x5B00,
     dos_get_psp = 0x6200,
+    dos_commit = 0x6800,
 };
 
+constexpr uint16_t dos_invalid_function = 1;
 constexpr uint16_t dos_file_not_found = 2;
 constexpr uint16_t dos_path_not_found = 3;
 constexpr uint16_t dos_too_many_open_files = 4;

@@ -38,7 +38,8 @@ public:
     int read(FarPtr buffer, uint16_t bytes) const;
     int read(void* buffer, uint16_t bytes) const { return read(to_far(buffer), bytes); }
 
-    // False unless all of it was written: DOS reports a full disk only by a short count.
+    // False unless all of it was written: DOS reports a full disk only by a short count, which this turns
+    // into dos_disk_full.
     bool write(FarPtr data, uint16_t bytes) const;
     bool write(const void* data, uint16_t bytes) const { return write(to_far(data), bytes); }
 
@@ -50,6 +51,11 @@ public:
 
     // The new position; -1 on an error.
     int32_t seek(int32_t distance, Origin origin = Origin::start) const;
+
+    // Has DOS put what was written, and the directory entry, on the disk before it returns: a DOS or a disk
+    // cache may otherwise hold them back past the next calls, and a power cut then leaves an entry that
+    // points at what the disk held before. A DOS that lacks the call writes them at the close.
+    bool commit() const;
 
     bool close();
 
