@@ -1,5 +1,6 @@
 #include "runtime/file.h"
 
+#include "runtime/critical_error.h"
 #include "runtime/dos.h"
 #include "runtime/program.h"
 #include "runtime/text.h"
@@ -168,6 +169,11 @@ bool get_file_attributes(const char* path, uint8_t& attributes) {
     if (!call_dos(registers)) return false;
     attributes = registers.cl;
     return true;
+}
+
+bool disk_full_or_write_protected() {
+    return dos_error == dos_disk_full || dos_error == dos_write_protected ||
+           (dos_error == dos_failed_on_critical_error && failed_critical_error == critical_write_protect);
 }
 
 bool delete_file(const char* path) {

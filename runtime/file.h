@@ -109,6 +109,9 @@ bool delete_file(const char* path);
 bool rename_file(const char* path, const char* new_path);
 bool get_file_attributes(const char* path, uint8_t& attributes);
 
+// Whether the failure that `dos_error` names is the disk's being full or write-protected.
+bool disk_full_or_write_protected();
+
 // The bytes free on the current drive; 0 when DOS cannot tell.
 uint32_t free_disk_space();
 

@@ -77,7 +77,8 @@ fs::path FileSystem::existing_path(const std::string& dos_path) const {
 
 uint16_t FileSystem::open_host(const fs::path& path, int flags) {
     if (open_files_.size() >= most_open_files) throw DosError::too_many_open_files;
-    if (fs::is_directory(path) || (write_protected && flags != O_RDONLY)) throw DosError::access_denied;
+    // A write-protected disk refuses the first write, not the open.
+    if (fs::is_directory(path)) throw DosError::access_denied;
     const int descriptor = ::open(path.c_str(), flags, 0644);
     if (descriptor < 0) throw DosError::access_denied;
     uint16_t handle = first_handle;
