@@ -101,8 +101,8 @@ bool read_journal(const char* path, Journal& journal) {
 // Exactly the attributes that a file made up for a journal is created with; archive says nothing.
 bool has_mark(uint8_t attributes) { return (attributes & ~attribute_archive) == journal_mark; }
 
-// The form of a name that DOS makes up for a new file: eight letters or digits, without an extension. A
-// user's file seldom has it, and together with the mark and the size, never.
+// The form of a name that DOS makes up for a new file: eight letters or digits, without an extension. The
+// user's files are not made with the mark, so a marked file of this name and a journal's size is ours.
 bool is_made_up_name(const char* name) {
     size_t length = 0;
     for (; name[length] != '\0'; ++length) {
