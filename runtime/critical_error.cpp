@@ -16,11 +16,14 @@ ENTRY_STACK uint8_t answer_stack[256];
 
 // DOS takes the answer from AL.
 FarPtr answer_with_fail(FarPtr entry_frame) {
+    failed_critical_error = far_read_byte(entry_frame + offsetof(EntryFrame, edi));
     far_write_byte(entry_frame + offsetof(EntryFrame, eax), answer_fail);
     return end_of_interrupt();
 }
 
 }  // namespace
+
+uint8_t failed_critical_error = critical_none;
 
 CriticalErrorsFail::CriticalErrorsFail() {
     if (depth++ > 0) return;

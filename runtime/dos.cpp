@@ -21,7 +21,9 @@ const char* dos_error_text() {
         case dos_path_not_found: return "No such file or directory";
         case dos_too_many_open_files: return "Too many open files";
         case dos_access_denied: return "Permission denied";
+        case dos_write_protected: return "Read-only file system";
         case dos_disk_full: return "No space left on device";
+        case dos_file_exists: return "File exists";
         default: return "Input/output error";
     }
 }

@@ -38,15 +38,19 @@ enum DosFunction : uint16_t {
     dos_create_unique = 0x5A00,
     dos_create_new = 0x5B00,
     dos_get_psp = 0x6200,
+    dos_commit = 0x6800,
 };
 
+constexpr uint16_t dos_invalid_function = 1;
 constexpr uint16_t dos_file_not_found = 2;
 constexpr uint16_t dos_path_not_found = 3;
 constexpr uint16_t dos_too_many_open_files = 4;
 constexpr uint16_t dos_access_denied = 5;
 constexpr uint16_t dos_no_more_files = 0x12;
+constexpr uint16_t dos_write_protected = 0x13;
 constexpr uint16_t dos_disk_full = 0x27;
 constexpr uint16_t dos_file_exists = 0x50;
+constexpr uint16_t dos_failed_on_critical_error = 0x53;  // the critical error was answered Fail
 
 // The error code of the last call_dos that failed.
 extern uint16_t dos_error;

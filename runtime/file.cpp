@@ -1,5 +1,6 @@
 #include "runtime/file.h"
 
+#include "runtime/critical_error.h"
 #include "runtime/dos.h"
 #include "runtime/program.h"
 #include "runtime/text.h"
@@ -74,7 +75,11 @@ int File::read(FarPtr buffer, uint16_t bytes) const { return transfer(dos_read, 
 
 int File::write_some(FarPtr data, uint16_t bytes) const { return transfer(dos_write, data, bytes); }
 
-bool File::write(FarPtr data, uint16_t bytes) const { return write_some(data, bytes) == bytes; }
+bool File::write(FarPtr data, uint16_t bytes) const {
+    const int count = write_some(data, bytes);
+    if (count >= 0 && count != bytes) dos_error = dos_disk_full;
+    return count == bytes;
+}
 
 bool File::print(const char* format, ...) const {
     TextWriter writer(*this);
@@ -91,6 +96,12 @@ int32_t File::seek(int32_t distance, Origin origin) const {
     registers.cx = distance >> 16;
     registers.dx = distance;
     return call_dos(registers) ? registers.dx << 16 | registers.ax : -1;
+}
+
+bool File::commit() const {
+    Registers registers(dos_commit);
+    registers.bx = handle_;
+    return is_open() && (call_dos(registers) || dos_error == dos_invalid_function);
 }
 
 bool File::close() {
@@ -158,6 +169,11 @@ bool get_file_attributes(const char* path, uint8_t& attributes) {
     if (!call_dos(registers)) return false;
     attributes = registers.cl;
     return true;
+}
+
+bool disk_full_or_write_protected() {
+    return dos_error == dos_disk_full || dos_error == dos_write_protected ||
+           (dos_error == dos_failed_on_critical_error && failed_critical_error == critical_write_protect);
 }
 
 bool delete_file(const char* path) {

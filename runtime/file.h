@@ -38,7 +38,8 @@ public:
     int read(FarPtr buffer, uint16_t bytes) const;
     int read(void* buffer, uint16_t bytes) const { return read(to_far(buffer), bytes); }
 
-    // False unless all of it was written: DOS reports a full disk only by a short count.
+    // False unless all of it was written: DOS reports a full disk only by a short count, which this turns
+    // into dos_disk_full.
     bool write(FarPtr data, uint16_t bytes) const;
     bool write(const void* data, uint16_t bytes) const { return write(to_far(data), bytes); }
 
@@ -50,6 +51,11 @@ public:
 
     // The new position; -1 on an error.
     int32_t seek(int32_t distance, Origin origin = Origin::start) const;
+
+    // Has DOS put what was written, and the directory entry, on the disk before it returns: a DOS or a disk
+    // cache may otherwise hold them back past the next calls, and a power cut then leaves an entry that
+    // points at what the disk held before. A DOS that lacks the call writes them at the close.
+    bool commit() const;
 
     bool close();
 
@@ -102,6 +108,9 @@ bool file_exists(const char* path);
 bool delete_file(const char* path);
 bool rename_file(const char* path, const char* new_path);
 bool get_file_attributes(const char* path, uint8_t& attributes);
+
+// Whether the failure that `dos_error` names is the disk's being full or write-protected.
+bool disk_full_or_write_protected();
 
 // The bytes free on the current drive; 0 when DOS cannot tell.
 uint32_t free_disk_space();

@@ -10,6 +10,7 @@ constexpr char scratch_extension[] = ".NEW";
 constexpr char journal_signature[8] = {'R', 'E', 'P', 'L', 'A', 'C', 'E', 0x1A};
 constexpr size_t scratch_name_size = 14;  // a DOS name with its terminator
 constexpr size_t file_name_size = 64;
+constexpr size_t made_up_name_length = 8;
 // So many journals of ours are settled in one call at most; more are never left by one run.
 constexpr int most_journals = 4;
 // A file that DOS makes up for a journal is created with these at once: a user's file of ordinary making has
@@ -100,39 +101,26 @@ bool read_journal(const char* path, Journal& journal) {
 // Exactly the attributes that a file made up for a journal is created with; archive says nothing.
 bool has_mark(uint8_t attributes) { return (attributes & ~attribute_archive) == journal_mark; }
 
-// The bytes that a journal made under `path` starts with, as far as they do not depend on the file it names;
-// false where the scratch name would not fit.
-bool known_head(const char* path, Journal& head) {
-    char scratch[path_size];
-    head = Journal{.bytes = sizeof head};
-    memcpy(head.signature, journal_signature, sizeof journal_signature);
-    return with_extension(scratch, path, scratch_extension) && copy_text(head.scratch, file_name_of(scratch));
+// The form of a name that DOS makes up for a new file: eight letters or digits, without an extension. The
+// user's files are not made with the mark, so a marked file of this name and a journal's size is ours.
+bool is_made_up_name(const char* name) {
+    size_t length = 0;
+    for (; name[length] != '\0'; ++length) {
+        if (!is_letter_or_digit(name[length])) return false;
+    }
+    return length == made_up_name_length;
 }
 
-// A marked file under a made-up name whose bytes are the start of the journal that the name would have got,
-// or all of it: the journal's write or its rename was cut, and the file to replace was not touched yet.
-bool is_unfinished_journal(const char* path, uint8_t attributes) {
-    Journal head, found{};
-    if (!has_mark(attributes) || !known_head(path, head)) return false;
+// A file of a journal's length or less. Its bytes say nothing: where a cut falls before DOS has all of a
+// new file on the disk, its entry can give the length that was written while its bytes are whatever the
+// disk held there before, not the journal's.
+bool is_journal_sized(const char* path) {
     File file = File::open(path);
-    const int count = file.read(&found, sizeof found);
+    Journal bytes;
+    char beyond;
+    const bool fits = file.read(&bytes, sizeof bytes) >= 0 && file.read(&beyond, 1) == 0;
     file.close();
-    if (count == sizeof found) return read_journal(path, found);
-    if (count < 0) return false;
-    // The checksum and whether the file was there cannot be foreseen, nor the name of the file; what was
-    // written of them is only taken as it stands.
-    const auto* expected = reinterpret_cast<const uint8_t*>(&head);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&found);
-    const size_t known = std::min<size_t>(count, offsetof(Journal, file));
-    for (size_t offset = 0; offset < known; ++offset) {
-        const bool foreseen = offset != offsetof(Journal, checksum) &&
-                              offset != offsetof(Journal, checksum) + 1 &&
-                              offset != offsetof(Journal, had_file);
-        if (foreseen ? bytes[offset] != expected[offset]
-                     : offset == offsetof(Journal, had_file) && bytes[offset] > 1)
-            return false;
-    }
-    return true;
+    return fits;
 }
 
 // Finishes or undoes the replacement that a whole journal names, and then deletes the journal.
@@ -154,14 +142,19 @@ bool settle(const char* journal_path, const Journal& journal) {
 
 enum class Found : uint8_t { other, journal, unfinished_journal };
 
-// What a file in the folder is to recovery, as it is now. A journal has its extension once it is whole; the
-// name that DOS made up for it has none.
+// What a file in the folder is to recovery, as it is now. A journal has its extension once it is whole on
+// the disk. Before that it is a marked file under the name that DOS made up, of a journal's length or less:
+// that one is ours whatever its bytes, as the user's files are not made so, and it is deleted unless it
+// holds the whole journal, which is settled as it stands (DOS may have put the journal on the disk and not
+// yet its rename).
 Found kind_of(const char* path, uint8_t attributes) {
     Journal journal;
     if (attributes & (attribute_read_only | attribute_folder | attribute_volume_label)) return Found::other;
     if (find_character(file_name_of(path), '.'))
         return read_journal(path, journal) ? Found::journal : Found::other;
-    return is_unfinished_journal(path, attributes) ? Found::unfinished_journal : Found::other;
+    if (!has_mark(attributes) || !is_made_up_name(file_name_of(path))) return Found::other;
+    if (read_journal(path, journal)) return Found::journal;
+    return is_journal_sized(path) ? Found::unfinished_journal : Found::other;
 }
 
 // Adds the files of ours that match `pattern` to `names`. Nothing is renamed or deleted in the folder while
@@ -193,37 +186,90 @@ bool settle_found(const char* path) {
     return false;
 }
 
-}  // namespace
-
-bool recover_replaced_file(const char* path) {
+// Settles what it finds; `failed` then says which part failed first, with `dos_error` as DOS gave it there.
+bool recover(const char* path, FileReplacement::Step& failed) {
     const DeferredBreak deferred_break;
     const CriticalErrorsFail critical_errors_fail;
+    failed = FileReplacement::Step::listing_folder;
     // Whole journals have the extension; a file that DOS made up has a name without one.
     char journals[path_size], made_up[path_size];
     if (!beside(journals, path, "*") || !append_text(journals, journal_extension) ||
-        !beside(made_up, path, "*"))
+        !beside(made_up, path, "*")) {
+        dos_error = dos_path_not_found;
         return false;
+    }
     char names[most_journals][scratch_name_size];
     int count = 0;
-    bool settled = find_journals(journals, names, count);
-    settled = find_journals(made_up, names, count) && settled;
+    bool listed = find_journals(journals, names, count);
+    uint16_t error = dos_error;
+    if (!find_journals(made_up, names, count) && listed) {
+        listed = false;
+        error = dos_error;
+    }
+    bool settled = true;
     for (int index = 0; index < count; ++index) {
         char found_path[path_size];
-        settled = beside(found_path, journals, names[index]) && settle_found(found_path) && settled;
+        if (!beside(found_path, journals, names[index]) || !settle_found(found_path)) {
+            if (listed && settled) error = dos_error;
+            settled = false;
+        }
     }
-    return settled;
+    if (!listed || !settled) {
+        if (listed) failed = FileReplacement::Step::earlier_replacement;
+        dos_error = error;
+        return false;
+    }
+    return true;
+}
+
+// Whether no file or folder has the name; dos_error says why not.
+bool is_free_name(const char* path) {
+    const Presence presence = presence_of(path);
+    if (presence == Presence::present || (presence == Presence::unknown && dos_error == 0))
+        dos_error = dos_file_exists;
+    return presence == Presence::absent;
+}
+
+// Deletes a file that was made for nothing, keeping the error that undid it.
+void delete_after_failure(const char* path) {
+    const uint16_t error = dos_error;
+    delete_file(path);
+    dos_error = error;
+}
+
+}  // namespace
+
+bool recover_replaced_file(const char* path) {
+    FileReplacement::Step failed;
+    return recover(path, failed);
 }
 
 FileReplacement::FileReplacement(const char* path) : path_(path) {
     // Until a journal of ours is settled the file may be in its scratch file.
-    if (!recover_replaced_file(path)) return;
+    if (!recover(path, step_)) return;
     // A read-only file is refused before anything is written.
+    step_ = Step::opening_file;
     File old_file = File::open(path, File::Access::write);
     had_file_ = old_file.is_open();
     if (had_file_ ? !old_file.close() : dos_error != dos_file_not_found) return;
+    step_ = Step::journal;
     if (!write_journal()) return;
+    step_ = Step::new_copy;
     file_ = File::create_new(scratch_path_);
     if (!file_.is_open()) scratch_path_[0] = '\0';
+}
+
+const char* FileReplacement::failed_step() const {
+    switch (step_) {
+        case Step::listing_folder: return "listing the folder";
+        case Step::earlier_replacement: return "settling an earlier replacement";
+        case Step::opening_file: return "opening the file";
+        case Step::journal: return "writing the journal";
+        case Step::new_copy: return "writing the new copy";
+        case Step::putting_in_place: return "putting the new copy in place";
+        case Step::done: break;
+    }
+    return "nothing";
 }
 
 FileReplacement::~FileReplacement() {
@@ -233,8 +279,8 @@ FileReplacement::~FileReplacement() {
     if (journal_path_[0] != '\0') delete_file(journal_path_);
 }
 
-// The journal is whole before it gets its name; a cut in its own write leaves only a file of a made-up name,
-// with the mark of ours, that holds the journal's first bytes or none, and that the next recovery deletes.
+// The journal is whole on the disk before it gets its name; a cut before that leaves only a file of a made-up
+// name, with the mark of ours and no more than a journal's length, that the next recovery deletes.
 bool FileReplacement::write_journal() {
     char made_up[path_size], journal_path[path_size], scratch_path[path_size];
     if (!folder_of(path_, made_up)) return false;
@@ -247,16 +293,12 @@ bool FileReplacement::write_journal() {
                    copy_text(journal.scratch, file_name_of(scratch_path)) &&
                    copy_text(journal.file, file_name_of(path_)) &&
                    // Names that no file has now are ours once we create them.
-                   presence_of(journal_path) == Presence::absent &&
-                   presence_of(scratch_path) == Presence::absent;
+                   is_free_name(journal_path) && is_free_name(scratch_path);
     journal.checksum = checksum_of(journal);
-    const int count = written ? file.write_some(to_far(&journal), sizeof journal) : -1;
-    // DOS tells a full disk only by the short count.
-    if (count >= 0 && count != sizeof journal) dos_error = dos_disk_full;
-    written = count == sizeof journal;
+    written = written && file.write(to_far(&journal), sizeof journal) && file.commit();
     written = file.close() && written && rename_file(made_up, journal_path);
     if (!written) {
-        delete_file(made_up);
+        delete_after_failure(made_up);
         return false;
     }
     copy_text(journal_path_, journal_path);
@@ -265,13 +307,23 @@ bool FileReplacement::write_journal() {
 }
 
 bool FileReplacement::commit() {
-    if (!file_.close() || (had_file_ && !delete_file(path_))) return false;
+    // The new copy is whole on the disk before the old one goes.
+    if (!file_.commit()) {
+        const uint16_t error = dos_error;
+        file_.close();
+        dos_error = error;
+        return false;
+    }
+    if (!file_.close()) return false;
+    step_ = Step::putting_in_place;
+    if (had_file_ && !delete_file(path_)) return false;
     if (!rename_file(scratch_path_, path_)) {
         // With the old file gone, the scratch file is the only whole copy: it stays, with its journal.
         if (had_file_) scratch_path_[0] = journal_path_[0] = '\0';
         return false;
     }
     scratch_path_[0] = '\0';
+    step_ = Step::done;
     // A journal left now names a scratch file that is gone, and the next recovery only deletes it.
     delete_file(journal_path_);
     journal_path_[0] = '\0';

@@ -8,9 +8,11 @@
 // Before the new copy is begun, a journal beside the file names the file and the scratch file that takes the
 // new copy. Both names are made from one that DOS made up for a file of ours and that no file in the folder
 // had, so neither is ever a user's. The journal is written under the made-up name, created hidden and system
-// at once, and gets its extension ".JNL" only once it is whole; a cut before that leaves the marked file
-// empty or with the journal's first bytes, which recovery deletes, as the old file was not touched yet. The
-// old file is then deleted and the scratch file renamed to its name; the journal goes last. Where the disk or
+// at once, and gets its extension ".JNL" only once DOS has it whole on the disk; a cut before that leaves the
+// marked file of the made-up name, no longer than a journal, holding the journal or part of it or what the
+// disk held before, which recovery deletes (or settles, when it is the whole journal), as the old file was
+// not touched yet. The new copy too is whole on the disk before the old file is deleted and the scratch file
+// renamed to its name; the journal goes last. Where the disk or
 // the power stopped that part of the way, this finishes the replacement (the scratch file is whole once the
 // old file is gone) or undoes it (the old file is still there), for the journals of ours in the folder of
 // `path` only: a file that is neither a whole journal nor an unfinished one with the mark is never acted on,
@@ -20,6 +22,16 @@ bool recover_replaced_file(const char* path);
 
 class FileReplacement {
 public:
+    enum class Step : uint8_t {
+        listing_folder,
+        earlier_replacement,
+        opening_file,
+        journal,
+        new_copy,
+        putting_in_place,
+        done
+    };
+
     // Finishes or undoes an earlier replacement in the folder, writes the journal, and creates the scratch
     // file. `file` is not open when that fails or `path` may not be written; `dos_error` then says why, and
     // is dos_disk_full when the journal found no room.
@@ -34,6 +46,11 @@ public:
     // place.
     bool commit();
 
+    // What failed, for a refusal, when the file is not open, its writing failed or commit() returned false:
+    // "listing the folder", "writing the journal", "writing the new copy", "putting the new copy in place"...
+    // `dos_error` still holds DOS's answer there until the next DOS call.
+    const char* failed_step() const;
+
 private:
     bool write_journal();
 
@@ -41,6 +58,7 @@ private:
     const DeferredBreak deferred_break_;
     const CriticalErrorsFail critical_errors_fail_;
     const char* path_;
+    Step step_ = Step::listing_folder;
     bool had_file_ = false;
     char journal_path_[path_size] = "";  // each is empty once nothing is left to delete
     char scratch_path_[path_size] = "";

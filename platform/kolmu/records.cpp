@@ -64,16 +64,25 @@ bool copy_with_record(File source, const char* path, TextWriter& out, const char
     return !reader.failed();
 }
 
+// Names the part of the replacement that failed and DOS's answer there, unless the disk was full or
+// write-protected, which is all that the operator needs to know then.
+bool refuse_write(const char* path, const FileReplacement& replacement) {
+    if (disk_full_or_write_protected())
+        return abort_run("cannot write %s: the disk is full or write-protected", path);
+    return abort_run("cannot write %s: %s failed (DOS error %02Xh: %s)", path, replacement.failed_step(),
+                     dos_error, dos_error_text());
+}
+
 bool rewrite_file(const char* path, const char* key, const char* record) {
     FileReplacement replacement(path);
+    if (!replacement.file().is_open()) return refuse_write(path, replacement);
     File source = File::open(path);
     if (!source.is_open() && dos_error != dos_file_not_found) return abort_run("cannot open %s", path);
     TextWriter writer(replacement.file());
     const bool copied = copy_with_record(source, path, writer, key, record);
     source.close();
     if (!copied) return false;
-    return (writer.flush() && replacement.commit()) ||
-           abort_run("cannot write %s: the disk is full or write-protected", path);
+    return (writer.flush() && replacement.commit()) || refuse_write(path, replacement);
 }
 
 }  // namespace

@@ -39,10 +39,11 @@ public:
     // The power goes at the disk call of this number (from 1, counting the calls that on_file_call sees) in
     // the next run: the board stops there, and nothing more runs, closes or puts back. A write at that call
     // moves the first half of its bytes, or none. The files keep what reached them, and a rename is whole or
-    // undone.
+    // undone. What a commit had not yet put on the disk may be lost as well (see FileSystem).
     struct PowerCut {
         int at_disk_call;
         bool write_moves_half;
+        bool unsaved_data_lost = false;
     };
     std::optional<PowerCut> power_cut;
     bool power_went() const { return power_went_; }

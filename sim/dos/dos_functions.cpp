@@ -29,6 +29,7 @@ bool Dos::goes_to_disk(const Call& call) const {
         case 0x3E:
         case 0x3F:
         case 0x40: return !is_console(call.bx) || (output_to_disk && call.bx == standard_output);
+        case 0x68: return !is_console(call.bx);
         case 0x4B: return call.al == 0x03;  // an overlay is read from the disk
         default: return false;
     }
@@ -60,6 +61,7 @@ bool Dos::cuts_power(const Call& call) {
             // The write would have failed whole: nothing moved.
         }
     }
+    if (power_cut->unsaved_data_lost) files.lose_unsaved_data();
     power_cut.reset();
     power_went_ = true;
     board_.stop();
@@ -177,6 +179,9 @@ bool Dos::serve_files(Call& call) {
         case 0x56: files.rename(path(), memory_.read_text(call.es_di())); break;
         case 0x5A: create_unique(call); break;
         case 0x5B: call.ax = files.create_new(path(), call.cl); break;
+        case 0x68:
+            if (!is_console(call.bx)) files.commit(call.bx);
+            break;
         case 0x60: {
             std::string full = memory_.read_text(FarAddress{call.ds, call.si}.linear());
             if (full.find(':') == std::string::npos) full.insert(0, full.starts_with('\\') ? "C:" : "C:\\");

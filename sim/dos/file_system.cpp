@@ -77,7 +77,8 @@ fs::path FileSystem::existing_path(const std::string& dos_path) const {
 
 uint16_t FileSystem::open_host(const fs::path& path, int flags) {
     if (open_files_.size() >= most_open_files) throw DosError::too_many_open_files;
-    if (fs::is_directory(path) || (write_protected && flags != O_RDONLY)) throw DosError::access_denied;
+    // A write-protected disk refuses the first write, not the open.
+    if (fs::is_directory(path)) throw DosError::access_denied;
     const int descriptor = ::open(path.c_str(), flags, 0644);
     if (descriptor < 0) throw DosError::access_denied;
     uint16_t handle = first_handle;
@@ -135,6 +136,7 @@ uint16_t FileSystem::create(const std::string& dos_path, uint8_t attributes) {
     if (attributes & (volume_label | folder | 0xC0)) throw DosError::access_denied;
     const uint64_t old_size = existed ? fs::file_size(path) : 0;
     const uint16_t handle = open_host(path, O_RDWR | O_CREAT | O_TRUNC);
+    unsaved_.erase(path);
     // The entry gets its attributes as it is made: no moment shows the file without them.
     set_host_attributes(path, attributes);
     free_bytes += old_size;
@@ -208,6 +210,11 @@ size_t FileSystem::write(uint16_t handle, const std::vector<uint8_t>& data) {
     const size_t fitting = std::min<uint64_t>(data.size(), size - position + free_bytes);
     const ssize_t count = ::write(file(handle).descriptor, data.data(), fitting);
     if (count < 0) throw DosError::access_denied;
+    if (count > 0) {
+        const auto [unsaved, added] = unsaved_.try_emplace(file(handle).path, position, position + count);
+        unsaved->second = {std::min<uint64_t>(unsaved->second.first, position),
+                           std::max<uint64_t>(unsaved->second.second, position + count)};
+    }
     free_bytes -= std::max(size, position + count) - size;
     return count;
 }
@@ -225,6 +232,7 @@ void FileSystem::remove(const std::string& dos_path) {
     if (host_attributes(path) & read_only) throw DosError::access_denied;
     free_bytes += fs::file_size(path);
     fs::remove(path);
+    unsaved_.erase(path);
 }
 
 void FileSystem::rename(const std::string& dos_path, const std::string& new_dos_path) {
@@ -235,6 +243,29 @@ void FileSystem::rename(const std::string& dos_path, const std::string& new_dos_
     if (fs::exists(to)) throw DosError::access_denied;
     if (renames_left) --*renames_left;
     fs::rename(from, to);
+    if (const auto unsaved = unsaved_.extract(from)) {
+        unsaved_.insert({to, unsaved.mapped()});
+    }
+}
+
+void FileSystem::commit(uint16_t handle) { unsaved_.erase(file(handle).path); }
+
+void FileSystem::lose_unsaved_data() {
+    for (const auto& [path, span] : unsaved_) {
+        if (!fs::is_regular_file(path)) continue;
+        const uint64_t end = std::min<uint64_t>(span.second, fs::file_size(path));
+        if (end <= span.first) continue;
+        const fs::perms perms = fs::status(path).permissions();
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+        const int descriptor = ::open(path.c_str(), O_WRONLY);
+        const std::vector<uint8_t> stale(end - span.first, stale_byte);
+        const bool written = descriptor >= 0 && pwrite(descriptor, stale.data(), stale.size(), span.first) ==
+                                                    static_cast<ssize_t>(stale.size());
+        if (descriptor >= 0) ::close(descriptor);
+        fs::permissions(path, perms);
+        if (!written) throw RunError("cannot spoil " + path.string());
+    }
+    unsaved_.clear();
 }
 
 }  // namespace sim

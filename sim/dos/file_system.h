@@ -65,6 +65,16 @@ public:
     void rename(const std::string& dos_path, const std::string& new_dos_path);
     void close_all();
 
+    // The disk keeps what is written to a file in its cache, as a write-behind cache does, until a commit
+    // of the file puts it and the directory entry on the disk; a close does not. Whether any file has
+    // bytes there now.
+    void commit(uint16_t handle);
+    bool has_unsaved_data() const { return !unsaved_.empty(); }
+    // What a power cut does then: each entry keeps the length it got, and the bytes that did not reach the
+    // disk are what the disk held there before, which here is `stale_byte`.
+    static constexpr uint8_t stale_byte = 0xF6;
+    void lose_unsaved_data();
+
     // The file that a handle is open on, if any.
     std::optional<std::filesystem::path> path_of(uint16_t handle) const;
 
@@ -82,6 +92,8 @@ private:
 
     std::map<std::string, std::filesystem::path> lent_;
     std::map<uint16_t, OpenFile> open_files_;
+    // By host file, the span of what was written since its last commit: from its first byte to its end.
+    std::map<std::filesystem::path, std::pair<uint64_t, uint64_t>> unsaved_;
 };
 
 }  // namespace sim

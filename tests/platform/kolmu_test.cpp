@@ -70,6 +70,71 @@ TEST_F(Kolmu, AFullDiskLeavesTheOldRecordsWhole) {
     EXPECT_EQ(drive.names(), files);
 }
 
+// The operator learns what to mend: "full or write-protected" only when it is so, else the part of the
+// replacement that failed and what DOS answered there.
+TEST_F(Kolmu, ARefusedRecordNamesWhatFailedAndDossError) {
+    // DOS answers the function on a path that ends so (in any case) with the error, or 0: found, an ordinary
+    // file.
+    struct Answer {
+        uint8_t function;
+        std::string path_end;
+        uint16_t error;
+    };
+    std::optional<Answer> answer;
+    pc.firmware.serve_interrupt(0x21, [&](sim::Call& call) {
+        std::string path = pc.memory.read_text(call.ds_dx());
+        for (char& character : path) character = toupper(static_cast<uint8_t>(character));
+        if (!answer || call.ah != answer->function || !path.ends_with(answer->path_end)) return false;
+        call.ax = answer->error;
+        call.set_carry(answer->error != 0);
+        if (answer->error == 0) call.cx = 0x20;
+        return true;
+    });
+    const struct {
+        std::string where;
+        std::function<void()> fault;
+        std::string message;
+    } cases[] = {
+        {"a full disk", [&] { pc.dos.files.free_bytes = 30; }, "the disk is full or write-protected"},
+        {"a write-protected disk", [&] { pc.dos.files.write_protected = true; },
+         "the disk is full or write-protected"},
+        {"the search answering 03h",
+         [&] {
+             answer = Answer{0x4E, "*.JNL", 3};
+         },
+         "listing the folder failed (DOS error 03h: No such file or directory)"},
+        {"the journal's name taken",
+         [&] {
+             answer = Answer{0x43, ".JNL", 0};
+         },
+         "writing the journal failed (DOS error 50h: File exists)"},
+        {"no handle left for the new copy",
+         [&] {
+             answer = Answer{0x5B, ".NEW", 4};
+         },
+         "writing the new copy failed (DOS error 04h: Too many open files)"},
+        {"the old file not deleted",
+         [&] {
+             answer = Answer{0x41, "SELFSENS.CFG", 5};
+         },
+         "putting the new copy in place failed (DOS error 05h: Permission denied)"},
+    };
+    const std::string old_records = "[other]\r\nnumber = 3\r\n";
+    for (const auto& [where, fault, message] : cases) {
+        SCOPED_TRACE(where);
+        drive.write("selfsens.cfg", old_records);
+        const std::set<std::string> files = drive.names();
+        fault();
+        EXPECT_THAT(run(),
+                    AllOf(Prints("kolmu: cannot write selfsens.cfg: " + message + "\n"), ExitsWith(0xFF)));
+        answer.reset();
+        pc.dos.files.free_bytes = UINT64_MAX / 2;
+        pc.dos.files.write_protected = false;
+        EXPECT_EQ(drive.read("selfsens.cfg"), old_records);
+        EXPECT_EQ(drive.names(), files);
+    }
+}
+
 TEST_F(Kolmu, AnEmptyLineLeavesTheBufferOnlyWhenTheEnvironmentSaysSo) {
     pc.console.answers = {"", ""};
     EXPECT_THAT(run("/tests 11"), Prints("<> <>\n"));

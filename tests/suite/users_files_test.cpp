@@ -89,8 +89,10 @@ TEST_P(UsersFiles, StayAsTheyAreWhenASaveIsCutAtAnyStep) {
 }
 
 // The power goes at each step of the journal's making before it has its name, and just after: at the
-// presence checks, the write (with half of it written or none), the close and the rename. The file that DOS
-// made up for it is then left; the next run removes it, and ends with the files of a run without a cut.
+// presence checks, the write (with half of it written or none), the commit, the close and the rename; and
+// with what was written and not yet committed lost, so that the file's entry has the journal's length and
+// its bytes are what the disk held before. The file that DOS made up for it is then left; the next run
+// removes it, and ends with the files of a run without a cut.
 TEST_P(UsersFiles, StayAsTheyAreWhenThePowerGoesBeforeTheJournalIsWhole) {
     constexpr uint8_t dos_write = 0x40, dos_rename = 0x56, dos_create_unique = 0x5A;
     for (const auto& [name, contents] : users_files) drive.write(name, contents);
@@ -117,11 +119,15 @@ TEST_P(UsersFiles, StayAsTheyAreWhenThePowerGoesBeforeTheJournalIsWhole) {
     const std::map<std::string, std::string> whole_run = drive.files();
     ASSERT_FALSE(steps.empty());
     for (const auto& [call, write] : steps) {
-        for (const bool half : {false, true}) {
+        for (const int variant : {0, 1, 2}) {
+            const bool half = variant == 1, lost = variant == 2;
             if (half && !write) continue;
-            SCOPED_TRACE(sim::format("the power goes at disk call %d%s", call, half ? ", half written" : ""));
+            SCOPED_TRACE(sim::format("the power goes at disk call %d%s", call,
+                                     half   ? ", half written"
+                                     : lost ? ", what was not committed lost"
+                                            : ""));
             drive.put_back(found);
-            ASSERT_TRUE(run_until_power_cut(GetParam().arguments, {call, half}));
+            ASSERT_TRUE(run_until_power_cut(GetParam().arguments, {call, half, lost}));
             EXPECT_TRUE(std::ranges::any_of(drive.names(), [&](const std::string& name) {
                 return !found.contains(name) && !whole_run.contains(name);
             })) << "the cut left no file of its own";

@@ -11,7 +11,8 @@ using Files = std::map<std::string, std::string>;
 
 constexpr uint8_t dos_create = 0x3C, dos_open = 0x3D, dos_close = 0x3E, dos_read = 0x3F, dos_write = 0x40,
                   dos_delete = 0x41, dos_attributes = 0x43, dos_find_first = 0x4E, dos_rename = 0x56,
-                  dos_create_unique = 0x5A, dos_create_new = 0x5B, dos_extended_open = 0x6C;
+                  dos_create_unique = 0x5A, dos_create_new = 0x5B, dos_commit = 0x68,
+                  dos_extended_open = 0x6C;
 
 // A run of many disk calls is sampled, as each cut is followed by several runs: every call whose kind (its
 // function and file) has come up fewer than `calls_of_a_kind` times before, the last call, and every
@@ -28,10 +29,11 @@ const std::set<std::string> record_files = {"SELFSENS.CFG", "DISPLAY.CFG"};
 // record file is left as it was found, mostly missing, so that a run makes it new.
 constexpr char seeded_selfsense[] = "[seeded]\r\nSEEDED_PRESENT = YES\r\nseeded_base = 0x2E0\r\n";
 
-// A disk call of the run that is cut: what it does, to which file, and whether a cut can split it.
+// A disk call of the run that is cut: what it does, to which file, and what a cut there can leave.
 struct DiskCall {
     std::string kind;
-    bool splits;  // a write of two bytes or more
+    bool splits;   // a write of two bytes or more
+    bool unsaved;  // bytes written before it are not yet on the disk, and a cut can lose them
 };
 
 // What the runs of the sweep do to the drive's names: the files that they create, write, rename or delete.
@@ -75,14 +77,16 @@ void watch_disk_calls(sim::Pc& board, Names& names) {
                 names.touched.insert(file);
                 break;
             case dos_close:
-            case dos_read: file = handle_file(); break;
+            case dos_read:
+            case dos_commit: file = handle_file(); break;
             case dos_open:
             case dos_attributes:
             case dos_find_first: file = path_at(call.ds_dx()); break;
             case dos_extended_open: file = path_at(sim::FarAddress{call.ds, call.si}.linear()); break;
             case dos_create_unique: file = "a unique name"; break;
         }
-        names.calls.push_back({sim::format("%02Xh ", call.ah) + file, call.ah == dos_write && call.cx >= 2});
+        names.calls.push_back({sim::format("%02Xh ", call.ah) + file, call.ah == dos_write && call.cx >= 2,
+                               board.dos.files.has_unsaved_data()});
     };
 }
 
@@ -347,16 +351,22 @@ RunResult ProgramTest::cut_power_at_every_disk_call(PowerCutSweep sweep) {
     const std::vector<int> cuts = sampled(names.calls, lasting_files);
     for (size_t index = sweep.part; index < cuts.size(); index += sweep.parts) {
         const int chosen = cuts[index];
-        for (const bool half : {false, true}) {
+        // The cut as the calls left the disk, with the write there half done, and with what was written
+        // but not yet committed lost.
+        for (const int variant : {0, 1, 2}) {
+            const bool half = variant == 1, lost = variant == 2;
             if (half && !names.calls[chosen - 1].splits) continue;
-            const std::string where =
-                sim::format("a power cut at disk call %d of %zu (%s)%s", chosen, names.calls.size(),
-                            names.calls[chosen - 1].kind.c_str(), half ? ", half written" : "");
+            if (lost && !names.calls[chosen - 1].unsaved) continue;
+            const std::string where = sim::format("a power cut at disk call %d of %zu (%s)%s", chosen,
+                                                  names.calls.size(), names.calls[chosen - 1].kind.c_str(),
+                                                  half   ? ", half written"
+                                                  : lost ? ", what was not committed lost"
+                                                         : "");
             SCOPED_TRACE(where);
             findings.at(where);
             drive.put_back(states.found);
             const auto cut_board = board_after(pc, sweep);
-            cut_board->dos.power_cut = sim::Dos::PowerCut{chosen, half};
+            cut_board->dos.power_cut = sim::Dos::PowerCut{chosen, half, lost};
             try {
                 cut_board->run(program_file(program_), sweep.arguments);
             } catch (const sim::RunError& error) {
