@@ -123,7 +123,7 @@ const TimedWait waits[] = {
      .time = 5 * sim::second,
      .verdict = "Flags: 00h",
      .error_code = "07D11017",
-     .after = sim::second,  // the sensor's settings put back, in three messages
+     .after = sim::second / 4,  // the sensor's settings put back, in three messages
      .poll_gap = sim::second / 2,
      // Each poll asks the controller for the sensor's event status.
      .watch =
