@@ -83,6 +83,8 @@ TimeoutLimit::TimeoutLimit(double seconds, const volatile uint8_t& expired)
 
 bool TimeoutLimit::passed() const { return expired_ || stopped_limit_.passed() || clock_ms() >= end_; }
 
+uint32_t TimeoutLimit::left_ms() const { return expired_ ? 0 : left_before(end_, stopped_limit_); }
+
 Timeout::Timeout(double seconds) : limit_(seconds, timeout_expired) {
     timeout_expired = 0;
     kolmu_set_timeout(seconds, timeout_expired);

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "common/kolmu_services.h"
+#include "runtime/clock.h"
 #include "runtime/tick_gate.h"
 
 // Every module's first call: binds the library and hooks Ctrl-Break. `cleanup` runs on a stack of its own
@@ -54,6 +55,7 @@ class TimeoutLimit {
 public:
     TimeoutLimit(double seconds, const volatile uint8_t& expired);
     bool passed() const;
+    uint32_t left_ms() const;  // as a Deadline's (runtime/clock.h); 0 once the flag is up
 
 private:
     const volatile uint8_t& expired_;
@@ -68,10 +70,24 @@ public:
     ~Timeout();
     Timeout(const Timeout&) = delete;
     bool passed() const { return limit_.passed(); }
+    uint32_t left_ms() const { return limit_.left_ms(); }
 
 private:
     TimeoutLimit limit_;
 };
+
+// Pauses that many ticks, or less where the wait's limit (a Timeout, TimeoutLimit or Deadline) has less left,
+// so that a wait which pauses between its polls still ends within a tick of its time.
+template <typename Limit>
+void kolmu_delay_within(uint16_t ticks, const Limit& limit) {
+    const uint32_t left = limit.left_ms();
+    // The library's delay may take a tick more than asked, for the tick under way counts for none: it is
+    // asked for fewer ticks than are left, and the rest is waited on the clock, which ends with the limit.
+    const uint32_t whole = left > 0 ? (left - 1) / 55 : 0;
+    if (whole >= ticks) return kolmu_delay(ticks);
+    if (whole > 0) kolmu_delay(whole);
+    wait_ms(limit.left_ms());
+}
 
 // True when the switch is present. Its value is the next word; without one, `value` stays as it is.
 bool kolmu_switch_int(const char* name, uint16_t& value);

@@ -59,3 +59,10 @@ int32_t clock_ms() {
 void wait_ms(uint32_t milliseconds) {
     for (const Deadline deadline(milliseconds); !deadline.passed();) pause_for_interrupt();
 }
+
+uint32_t left_before(int32_t end, const StoppedTickLimit& stopped_limit) {
+    const int32_t by_clock = end - clock_ms();
+    const uint32_t left = by_clock > 0 ? by_clock : 0;
+    const uint32_t stopped_left = stopped_limit.left_ms();
+    return left < stopped_left ? left : stopped_left;
+}

@@ -225,3 +225,10 @@ bool StoppedTickLimit::passed() const {
     if (!stopped) return false;
     return !began_stopped_ || elapsed_ms() >= milliseconds_;
 }
+
+uint32_t StoppedTickLimit::left_ms() const {
+    if (!stopped) return UINT32_MAX;
+    if (!began_stopped_) return 0;
+    const uint32_t elapsed = elapsed_ms();
+    return elapsed < milliseconds_ ? milliseconds_ - elapsed : 0;
+}

@@ -57,6 +57,10 @@ public:
     // began; a wait that began before the stop was found ends with the finding, as if its time ran out.
     bool passed() const;
 
+    // What is left of the time by the guard's count, 0 once it has passed; while the tick comes, the most
+    // there is, for the tick's count bounds the wait.
+    uint32_t left_ms() const;
+
 private:
     uint32_t elapsed_ms() const;
 

@@ -2,7 +2,11 @@
 // it lasts its time, within one timer tick (55 ms) either way, whatever the phase of the tick when it begins;
 // and its port accesses, at a microsecond each, take no longer either.
 
+#include "sim/devices/dac960.h"
+#include "sim/devices/fpc.h"
+#include "sim/devices/hot_swap_controller.h"
 #include "sim/devices/smbus_host.h"
+#include "sim/devices/x470.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -21,6 +25,9 @@ struct TimedWait {
     std::string error_code;  // that the test gives
     sim::Time after = 0;     // what the program does between the wait's end and the verdict, at most
     std::string setup = "/tests 0";
+    sim::Time poll_gap = sim::millisecond;  // between two polls, at most
+    // Where the polls show when not as reads of `port`: hooks `poll` to be called at each, or unhooks it.
+    std::function<void(sim::Pc&, std::function<void()> poll)> watch;
 };
 
 void PrintTo(const TimedWait& wait, std::ostream* out) {
@@ -28,6 +35,7 @@ void PrintTo(const TimedWait& wait, std::ostream* out) {
 }
 
 constexpr sim::Time tick = 55 * sim::millisecond;
+constexpr uint8_t start_diagnostic = 0x32;  // the RAID controller's opcode
 
 const TimedWait waits[] = {
     {"memcheck", "/tests 1", "a refresh request that never toggles",
@@ -51,6 +59,110 @@ const TimedWait waits[] = {
      },
      [](sim::Pc& pc) { pc.get<sim::SmbusHost>().fault = nullptr; }, 0x7000, sim::second / 2,
      "Standard Error Code = 0990900C", "0990900C", 2 * tick},  // the kill's kolmu_delay(1): two tick edges
+    // Waits that pause between their polls.
+    {.program = "raidchk",
+     .arguments = "/tests 9",
+     .what = "a controller that never answers a diagnostic",
+     .fault = [](sim::Pc& pc, int) { pc.get<sim::Dac960>().unanswered_opcodes = {start_diagnostic}; },
+     .mend = [](sim::Pc& pc) { pc.get<sim::Dac960>().unanswered_opcodes.clear(); },
+     .time = 150 * sim::second,
+     .verdict = "COMMAND TIMEOUT DURING DIAGNOSTICS \n",
+     .error_code = "06209084",
+     .poll_gap = 4 * sim::second,  // a poll every 3 s
+     // Reads of the system doorbell, up to the verdict: the next command's wait reads it too.
+     .watch =
+         [](sim::Pc& pc, std::function<void()> poll) {
+             constexpr uint16_t system_doorbell = sim::Dac960::io_base + 0x41;
+             if (!poll) {
+                 pc.ports.on_read = nullptr;
+                 return;
+             }
+             const auto watching = std::make_shared<bool>(true);
+             pc.console.when_printed("COMMAND TIMEOUT", [watching] { *watching = false; });
+             pc.ports.on_read = [watching, poll](uint16_t port) {
+                 if (*watching && port == system_doorbell) poll();
+             };
+         }},
+    {.program = "iopcheck",
+     .arguments = "/tests 7",
+     .what = "a self test that never ends",
+     .fault = [](sim::Pc& pc, int) { pc.get<sim::X470>().self_test_time = 60 * sim::second; },
+     .mend = [](sim::Pc& pc) { pc.get<sim::X470>().self_test_time = 400 * sim::millisecond; },
+     .time = 2 * sim::second,
+     .verdict = "BIST Error Code: 0h",
+     .error_code = "08E07007",
+     .poll_gap = sim::second / 2,  // a poll every 3 ticks
+     // Reads of the self-test register through the PCI BIOS, from the write that starts the test.
+     .watch =
+         [](sim::Pc& pc, std::function<void()> poll) {
+             constexpr uint16_t read_dword = 0xB10A, write_dword = 0xB10D, self_test_register = 0x0C;
+             if (!poll) {
+                 pc.pci_bios.fault = nullptr;
+                 return;
+             }
+             pc.pci_bios.fault = [poll, started = false](const sim::Call& call) mutable -> uint8_t {
+                 if (call.di != self_test_register) return 0;
+                 if (call.ax == write_dword && call.ecx & 1 << 30) started = true;
+                 if (call.ax == read_dword && started) poll();
+                 return 0;
+             };
+         }},
+    {.program = "hsccheck",
+     .arguments = "/tests 17",
+     .what = "a temperature sensor whose comparator never raises an event",
+     .fault =
+         [](sim::Pc& pc, int) {
+             pc.get<sim::HotSwapController>().sensors[sim::HotSwapController::temperature].comparator_dead =
+                 true;
+         },
+     .mend =
+         [](sim::Pc& pc) {
+             pc.get<sim::HotSwapController>().sensors[sim::HotSwapController::temperature].comparator_dead =
+                 false;
+         },
+     .time = 5 * sim::second,
+     .verdict = "Flags: 00h",
+     .error_code = "07D11017",
+     .after = sim::second / 4,  // the sensor's settings put back, in three messages
+     .poll_gap = sim::second / 2,
+     // Each poll asks the controller for the sensor's event status.
+     .watch =
+         [](sim::Pc& pc, std::function<void()> poll) {
+             constexpr uint8_t get_event_status = 0x2B;
+             auto& controller = pc.get<sim::HotSwapController>();
+             if (!poll) {
+                 controller.on_request = nullptr;
+                 return;
+             }
+             controller.on_request = [poll](const sim::IpmbController::Request& request) {
+                 if (request.command == get_event_status) poll();
+             };
+         }},
+    {.program = "fpccheck",
+     .arguments = "/tests 13",
+     .what = "a power button that nobody presses",
+     .fault = [](sim::Pc& pc, int) { pc.console.answers = {"N"}; },  // to the offer of another try
+     .mend = [](sim::Pc& pc) { pc.console.answers.clear(); },
+     .port = 0x61,
+     .time = 30 * sim::second,
+     .verdict = "RETRY the TEST press [Y]es or [N]o...",
+     .error_code = "0780D00D",
+     .poll_gap = sim::second,
+     // The module's pauses count the refresh's toggles on port 61h: the wait's reads of it, from the prompt
+     // to the offer of another try.
+     .watch =
+         [](sim::Pc& pc, std::function<void()> poll) {
+             if (!poll) {
+                 pc.ports.on_read = nullptr;
+                 return;
+             }
+             const auto watching = std::make_shared<bool>(false);
+             pc.console.when_printed("PUSH and HOLD the POWER", [watching] { *watching = true; });
+             pc.console.when_printed("RETRY the TEST", [watching] { *watching = false; });
+             pc.ports.on_read = [watching, poll](uint16_t port) {
+                 if (*watching && port == 0x61) poll();
+             };
+         }},
 };
 
 class TimedWaits : public ProgramTest, public testing::WithParamInterface<TimedWait> {
@@ -69,7 +181,12 @@ TEST_P(TimedWaits, EndAtTheirTimeWithinATick) {
         pc.clock.advance(run * tick / 3);
         wait.fault(pc, run);
         RunResult result;
-        const std::optional<WaitCost> cost = measure_wait(wait.arguments, wait.port, wait.verdict, result);
+        const std::optional<WaitCost> cost =
+            wait.watch
+                ? measure_wait(
+                      wait.arguments, [&](std::function<void()> poll) { wait.watch(pc, std::move(poll)); },
+                      wait.verdict, result, wait.poll_gap)
+                : measure_wait(wait.arguments, wait.port, wait.verdict, result, wait.poll_gap);
         wait.mend(pc);
         if (wait.error_code.empty()) {
             EXPECT_THAT(result, Passes());

@@ -142,6 +142,13 @@ protected:
                                          const std::string& verdict, RunResult& result,
                                          sim::Time poll_gap = sim::millisecond);
 
+    // The same for a wait whose polls show elsewhere, such as in a firmware call or a device's requests: the
+    // watch hooks `poll` to be called at each, and unhooks it when given none.
+    using PollWatch = std::function<void(std::function<void()> poll)>;
+    std::optional<WaitCost> measure_wait(const std::string& arguments, const PollWatch& watch,
+                                         const std::string& verdict, RunResult& result,
+                                         sim::Time poll_gap = sim::millisecond);
+
     // Restores every damaged version of the image that a save has just written: each is refused with one of
     // the refusals and leaves the store as it was, or restores a store that a save writes back as expected.
     // `arguments` name the file.

@@ -19,15 +19,25 @@ struct Print {
 std::optional<ProgramTest::WaitCost> ProgramTest::measure_wait(const std::string& arguments, uint16_t port,
                                                                const std::string& verdict, RunResult& result,
                                                                sim::Time poll_gap) {
+    const PollWatch watch = [this, port](std::function<void()> poll) {
+        pc.ports.on_read = poll ? [port, poll](uint16_t read) {
+            if (read == port) poll();
+        } : std::function<void(uint16_t)>();
+    };
+    return measure_wait(arguments, watch, verdict, result, poll_gap);
+}
+
+std::optional<ProgramTest::WaitCost> ProgramTest::measure_wait(const std::string& arguments,
+                                                               const PollWatch& watch,
+                                                               const std::string& verdict, RunResult& result,
+                                                               sim::Time poll_gap) {
     std::vector<Moment> reads;
     std::vector<Print> prints;
     const auto now = [this] { return Moment{pc.clock.now(), pc.ports.processor_accesses}; };
-    pc.ports.on_read = [&](uint16_t read) {
-        if (read == port) reads.push_back(now());
-    };
+    watch([&] { reads.push_back(now()); });
     pc.console.on_output = [&](std::string_view) { prints.push_back({now(), pc.console.output.size()}); };
     result = run(arguments);
-    pc.ports.on_read = nullptr;
+    watch(nullptr);
     pc.console.on_output = nullptr;
     if (reads.empty()) return {};
 

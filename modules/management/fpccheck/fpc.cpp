@@ -27,7 +27,6 @@ enum Command : uint8_t {
 
 constexpr uint8_t ravlux_bmc_id = 5;
 constexpr uint16_t reset_seconds = 3;
-constexpr uint16_t status_read_pause_ms = 2000;
 
 constexpr uint16_t attempt_pauses_ms[] = {60, 500, 500, 1000, 1000};
 constexpr uint16_t send_pauses_ms[] = {60, 60, 500, 500, 1000, 1000};
@@ -103,7 +102,7 @@ void fpc_pause(uint32_t milliseconds) {
 }
 
 std::optional<uint8_t> fpc_read_chassis() {
-    fpc_pause(status_read_pause_ms);  // the controller needs that long between status reads
+    fpc_pause(fpc_status_read_pause_ms);  // the controller needs that long between status reads
     return read_byte(read_chassis_status);
 }
 

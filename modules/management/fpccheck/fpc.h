@@ -25,6 +25,7 @@ std::optional<uint16_t> fpc_read_rom_checksum();
 void fpc_pause(uint32_t milliseconds);
 
 // Takes two seconds: the controller needs them to notice a change.
+constexpr uint16_t fpc_status_read_pause_ms = 2000;
 std::optional<uint8_t> fpc_read_chassis();
 
 TestResult fpc_warm_reset();

@@ -55,11 +55,21 @@ TestResult judge_fail_led(bool turned_on, std::optional<bool> shown_on) {
     return shown_on ? judge_led("Power Fault", turned_on, *shown_on) : test_failed;
 }
 
+// A status read takes the controller's pause. Where the operator's time ends sooner, no read can come within
+// it, and the look waits out the time instead.
+bool status_read_in_time(const Deadline& deadline) {
+    const uint32_t left = deadline.left_ms();
+    if (left >= fpc_status_read_pause_ms) return true;
+    fpc_pause(left);
+    return false;
+}
+
 // Waits for a status bit. Gives the last look, so read_failed when nothing is known at the end. A failed read
 // does not end the wait: the operator may still be at work.
 Sighting watch_chassis(const char* prompt, const char* subject, uint16_t pause_ms, uint8_t bit, bool set) {
     Sighting last = Sighting::not_seen;
-    const auto look = [&] {
+    const auto look = [&](const Deadline& deadline) {
+        if (!status_read_in_time(deadline)) return Sighting::not_seen;
         last = look_at_chassis(bit, set);
         return last == Sighting::seen ? last : Sighting::not_seen;
     };
@@ -95,7 +105,10 @@ TestResult judge_switch(Sighting sighting, bool expect_open, const OperatorText&
 
 // Here a failed read ends the test at once.
 Sighting watch_switches_close() {
-    const auto look = [] { return look_at_chassis(chassis_switch_open, false); };
+    const auto look = [](const Deadline& deadline) {
+        return status_read_in_time(deadline) ? look_at_chassis(chassis_switch_open, false)
+                                             : Sighting::not_seen;
+    };
     return watch_operator("CLOSE ALL CHASSIS INTRUSION SWITCHES BEFORE CONTINUING!\n", "", switch_pause_ms,
                           look, fpc_pause);
 }
@@ -135,7 +148,7 @@ TestResult check_nmi_button() {
     print_hint("NMI_BUTTON_MSG", "The NMI button is recessed in the hole below the power light.");
     nmi_hook();
     nmi_seen = false;
-    const auto look = [] { return show_and_judge(nmi_seen, nmi_seen); };
+    const auto look = [](const Deadline&) { return show_and_judge(nmi_seen, nmi_seen); };
     watch_operator("PUSH and RELEASE the %s button.\n", "NMI", button_pause_ms, look, fpc_pause);
     const TestResult result = nmi_seen ? test_passed : report_test_error(Error::no_nmi);
     if (result == test_passed) kolmu_print(MSG_DETAIL, "NMI button generated a NMI.\n");

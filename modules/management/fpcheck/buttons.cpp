@@ -51,7 +51,8 @@ Sighting look_at(uint16_t bit, bool closed) {
 }
 
 Sighting fp_watch(uint16_t bit, bool closed, const char* prompt, const char* subject) {
-    return watch_operator(prompt, subject, poll_pause_ms, [&] { return look_at(bit, closed); });
+    return watch_operator(prompt, subject, poll_pause_ms,
+                          [&](const Deadline&) { return look_at(bit, closed); });
 }
 
 Sighting watch_release(const Button& button) {
@@ -87,7 +88,7 @@ TestResult fp_button_test(const Button& button) {
 // An NMI without the button in the status ends the wait too: the press is over, and it was missed.
 Sighting watch_nmi_press() {
     Sighting press = Sighting::not_seen;
-    watch_operator("PUSH and HOLD the NMI button.\n", "", poll_pause_ms, [&] {
+    watch_operator("PUSH and HOLD the NMI button.\n", "", poll_pause_ms, [&](const Deadline&) {
         press = look_at(chassis_nmi_button, true);
         return press == Sighting::not_seen && nmi_seen ? Sighting::seen : press;
     });

@@ -32,16 +32,17 @@ enum class Sighting : uint8_t { not_seen, seen, read_failed };
 // Asks whether the operator wants another try.
 bool operator_retries();
 
-// Prompts, then calls `look` after every pause until it sees the action or fails. The operator has up to
-// three tries. `prompt` is a format that may take `subject`.
+// Prompts, then calls `look` with the try's deadline after every pause until it sees the action or fails.
+// The operator has up to three tries. `prompt` is a format that may take `subject`.
 template <typename Look>
 Sighting watch_operator(const char* prompt, const char* subject, uint16_t pause_ms, Look look,
                         void (*pause)(uint32_t) = wait_ms) {
     for (int tries = 3; tries > 0; --tries) {
         kolmu_print(MSG_PROMPT, prompt, subject);
         const Deadline deadline(operator_time_out * 1000);
-        for (pause(pause_ms); !deadline.passed(); pause(pause_ms)) {
-            if (const Sighting sighting = look(); sighting != Sighting::not_seen) return sighting;
+        for (pause(pause_within(pause_ms, deadline)); !deadline.passed();
+             pause(pause_within(pause_ms, deadline))) {
+            if (const Sighting sighting = look(deadline); sighting != Sighting::not_seen) return sighting;
         }
         if (!operator_retries()) break;
     }

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr uint16_t event_wait_ms = 5000;
+constexpr uint16_t event_poll_pause_ms = 100;
 constexpr uint8_t event_bits = 0x0F;
 constexpr uint8_t events_disabled = 0x00;
 
@@ -146,7 +147,7 @@ bool force_threshold(uint8_t sensor, ThresholdSelector selector, uint8_t value) 
 
 // False when a message failed. `flags` are those last read.
 bool wait_for_event(uint8_t sensor, uint8_t event_bit, uint8_t& flags) {
-    for (const Deadline deadline(event_wait_ms);; wait_ms(100)) {
+    for (const Deadline deadline(event_wait_ms);; wait_ms(pause_within(event_poll_pause_ms, deadline))) {
         if (!hsc_send_command(hsc_get_event_status, {sensor})) return false;
         flags = bmc_reply_data[0];
         if (flags & event_bit || deadline.passed()) return true;

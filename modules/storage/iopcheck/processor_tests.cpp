@@ -69,10 +69,11 @@ TestResult run_self_test() {
     kolmu_delay(self_test_poll_ticks);
 
     uint8_t code;
-    const bool passed = poll_until(Timeout(self_test_seconds), [&] {
+    const Timeout limit(self_test_seconds);
+    const bool passed = poll_until(limit, [&] {
         const uint32_t state = x470_self_test.read();
         code = state >> self_test_code_shift & 0x0F;
-        kolmu_delay(self_test_poll_ticks);
+        kolmu_delay_within(self_test_poll_ticks, limit);
         return code == 0 && !(state & self_test_start);
     });
     restore_registers();

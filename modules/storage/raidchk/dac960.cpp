@@ -222,16 +222,17 @@ bool dac_wait_command(const DacCommand& command) {
            });
 }
 
-bool poll_diagnostic() {
+bool poll_diagnostic(const Timeout& limit) {
     const bool ready = status_ready();
-    kolmu_delay(diagnostic_poll_ticks);
+    kolmu_delay_within(diagnostic_poll_ticks, limit);
     kolmu_print(MSG_DETAIL, ".");
     return ready;
 }
 
 // A diagnostic that passes answers with its code in the high status byte and 0 in the low one.
 bool dac_wait_diagnostic(uint8_t code) {
-    const bool completed = poll_until(Timeout(command_seconds), poll_diagnostic) || status_ready();
+    const Timeout limit(command_seconds);
+    const bool completed = poll_until(limit, [&] { return poll_diagnostic(limit); }) || status_ready();
     const uint8_t low = read(status_low);
     const uint8_t high = read(status_high);
     acknowledge_status();
