@@ -6,6 +6,7 @@
 // Values of AX.
 enum DosFunction : uint16_t {
     dos_check_input = 0x0B00,
+    dos_get_current_drive = 0x1900,
     dos_set_transfer_area = 0x1A00,
     dos_set_vector = 0x2500,
     dos_get_date = 0x2A00,
@@ -26,6 +27,7 @@ enum DosFunction : uint16_t {
     dos_get_attributes = 0x4300,
     dos_set_attributes = 0x4301,
     dos_get_device_info = 0x4400,
+    dos_get_current_folder = 0x4700,
     dos_allocate = 0x4800,
     dos_free = 0x4900,
     dos_execute = 0x4B00,

@@ -51,15 +51,37 @@ bool is_whole(const Journal& journal) {
            is_bare_name(journal.scratch) && is_bare_name(journal.file);
 }
 
-// The folder part of `path`, in a form that a name can follow.
+// The current folder of a drive (a letter, or 0 for the current drive), spelt out from its root and ending in
+// a backslash. A relative form such as ".\" is not used for the files of a replacement: some DOSes answer a
+// search of ".\" for hidden and system files with "path not found" once an earlier program has run, and
+// find the same files under the folder's whole path.
+bool current_folder(char drive, std::span<char> folder) {
+    if (drive == 0) {
+        Registers current(dos_get_current_drive);
+        call_dos(current);
+        drive = static_cast<char>('A' + current.al);
+    }
+    constexpr size_t dos_folder_size = 64;
+    char below_root[dos_folder_size] = "";
+    Registers registers(dos_get_current_folder);
+    registers.dl = static_cast<uint8_t>((drive & ~0x20) - 'A' + 1);
+    registers.si = near_offset(below_root);
+    if (!call_dos(registers)) return false;
+    const char root[] = {drive, ':', '\\', '\0'};
+    return copy_text(folder, root) && append_text(folder, below_root) &&
+           (below_root[0] == '\0' || append_text(folder, "\\"));
+}
+
+// The folder part of `path`, in a form that a name can follow: a path without a folder, or with only a drive,
+// gets the current folder of its drive.
 bool folder_of(const char* path, std::span<char> folder) {
     const char* name = file_name_of(path);
     const size_t length = name - path;
     if (length + 1 > folder.size()) return false;
+    if (length == 0 || (length == 2 && path[1] == ':')) return current_folder(length ? path[0] : 0, folder);
     memcpy(folder.data(), path, length);
     folder[length] = '\0';
-    // DOS wants a folder that ends in a backslash where it makes up a name: "C:" becomes "C:.\".
-    return length > 0 && path[length - 1] != ':' ? true : append_text(folder, ".\\");
+    return true;
 }
 
 bool beside(std::span<char> path, const char* other_path, const char* name) {

@@ -14,6 +14,7 @@ enum class DosError : uint16_t {
     arena_damaged = 7,
     out_of_memory = 8,
     bad_block = 9,
+    invalid_drive = 0x0F,
     no_more_files = 0x12,
     file_exists = 0x50,
 };

@@ -182,6 +182,10 @@ bool Dos::serve_files(Call& call) {
         case 0x68:
             if (!is_console(call.bx)) files.commit(call.bx);
             break;
+        case 0x47:  // each drive's current folder is its root
+            if (call.dl != 0 && !files.drives.contains('A' + call.dl - 1)) throw DosError::invalid_drive;
+            memory_.write8(FarAddress{call.ds, call.si}.linear(), 0);
+            break;
         case 0x60: {
             std::string full = memory_.read_text(FarAddress{call.ds, call.si}.linear());
             if (full.find(':') == std::string::npos) full.insert(0, full.starts_with('\\') ? "C:" : "C:\\");
