@@ -449,6 +449,13 @@ TEST_F(Cfgimg, GeneratedNamesShareOneSoundBase) {
     pc.cmos.bytes[0x0B] = 0x82;
     pc.dos.set_variable("RANDNAME", "");
     EXPECT_THAT(test(20, "gen"), Passes());
+    // Its base is in use now; the next save takes a later second's instead of trying the same one for ever.
+    const std::string held = pc.dos.variable("RANDNAME").value_or("");
+    pc.dos.set_variable("RANDNAME", "");
+    EXPECT_THAT(test(20, "gen"), Passes());
+    const std::string next = pc.dos.variable("RANDNAME").value_or("");
+    EXPECT_NE(next, held);
+    EXPECT_TRUE(drive.has(held + "0.lcd") && drive.has(next + "0.lcd"));
 }
 
 TEST_F(Cfgimg, ShowsRecordsAndChecksTheIdentificationInEveryFormat) {

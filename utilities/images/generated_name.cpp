@@ -32,12 +32,14 @@ constexpr uint16_t second_wait_ms = 3000;
 
 // Lets the second pass, so that no other run can come by the same base. The real-time clock serves: it runs
 // whether or not the timer tick comes. A clock that stands still ends the wait at its time, asked on every
-// read (while the tick has stopped too, by the tick gate's count).
-void spell_time(Base& base) {
+// read (while the tick has stopped too, by the tick gate's count). The time spelt is never before `earliest`:
+// a clock that is held still gives the next try a later second all the same. Returns the time spelt.
+uint32_t spell_time(Base& base, uint32_t earliest) {
     Date date;
     TimeOfDay first;
     read_clock(date, first);
-    uint32_t time = seconds_of(date, first);
+    uint32_t time = std::max(seconds_of(date, first), earliest);
+    const uint32_t spelt = time;
     poll_until(Deadline(second_wait_ms), [&] {
         TimeOfDay now;
         read_clock(date, now);
@@ -46,6 +48,7 @@ void spell_time(Base& base) {
     char* out = base;
     for (; time != 0; time /= 26) *out++ = 'A' + time % 26;
     *out = '\0';
+    return spelt;
 }
 
 // A board whose clock has been set back comes to the same base again.
@@ -66,8 +69,10 @@ void randname(std::span<char> name, const char* extension, int digit) {
         kolmu_print(MSG_DETAIL, "WARNING! Extension %s not supported in randname()!\n", extension);
     Base base;
     if (!read_base(base)) {
+        // Each try a later second, even where the clock stands still: a held clock must not retry for ever.
+        uint32_t earliest = 0;
         do {
-            spell_time(base);
+            earliest = spell_time(base, earliest) + 1;
         } while (is_in_use(base));
         master_setenv(base_variable, base);
     }
