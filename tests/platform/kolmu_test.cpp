@@ -90,37 +90,10 @@ TEST_F(Kolmu, ARefusedRecordNamesWhatFailedAndDossError) {
         if (answer->error == 0) call.cx = 0x20;
         return true;
     });
-    const struct {
-        std::string where;
-        std::function<void()> fault;
-        std::string message;
-    } cases[] = {
-        {"a full disk", [&] { pc.dos.files.free_bytes = 30; }, "the disk is full or write-protected"},
-        {"a write-protected disk", [&] { pc.dos.files.write_protected = true; },
-         "the disk is full or write-protected"},
-        {"the search answering 03h",
-         [&] {
-             answer = Answer{0x4E, "*.JNL", 3};
-         },
-         "listing the folder failed (DOS error 03h: No such file or directory)"},
-        {"the journal's name taken",
-         [&] {
-             answer = Answer{0x43, ".JNL", 0};
-         },
-         "writing the journal failed (DOS error 50h: File exists)"},
-        {"no handle left for the new copy",
-         [&] {
-             answer = Answer{0x5B, ".NEW", 4};
-         },
-         "writing the new copy failed (DOS error 04h: Too many open files)"},
-        {"the old file not deleted",
-         [&] {
-             answer = Answer{0x41, "SELFSENS.CFG", 5};
-         },
-         "putting the new copy in place failed (DOS error 05h: Permission denied)"},
-    };
+    // The save is refused with the message, and the records and the folder stay as they were.
     const std::string old_records = "[other]\r\nnumber = 3\r\n";
-    for (const auto& [where, fault, message] : cases) {
+    const auto refuses = [&](const std::string& where, const std::function<void()>& fault,
+                             const std::string& message) {
         SCOPED_TRACE(where);
         drive.write("selfsens.cfg", old_records);
         const std::set<std::string> files = drive.names();
@@ -132,7 +105,34 @@ TEST_F(Kolmu, ARefusedRecordNamesWhatFailedAndDossError) {
         pc.dos.files.write_protected = false;
         EXPECT_EQ(drive.read("selfsens.cfg"), old_records);
         EXPECT_EQ(drive.names(), files);
-    }
+    };
+    refuses(
+        "a full disk", [&] { pc.dos.files.free_bytes = 30; }, "the disk is full or write-protected");
+    refuses(
+        "a write-protected disk", [&] { pc.dos.files.write_protected = true; },
+        "the disk is full or write-protected");
+    // One DOS call of the replacement answers with an error.
+    const struct {
+        std::string where;
+        Answer call;
+        std::string message;
+    } refused_calls[] = {
+        {"the search answering 03h",
+         {0x4E, "*.JNL", 3},
+         "listing the folder failed (DOS error 03h: No such file or directory)"},
+        {"the journal's name taken",
+         {0x43, ".JNL", 0},
+         "writing the journal failed (DOS error 50h: File exists)"},
+        {"no handle left for the new copy",
+         {0x5B, ".NEW", 4},
+         "writing the new copy failed (DOS error 04h: Too many open files)"},
+        {"the old file not deleted",
+         {0x41, "SELFSENS.CFG", 5},
+         "putting the new copy in place failed (DOS error 05h: Permission denied)"},
+    };
+    for (const auto& [where, call, message] : refused_calls)
+        refuses(
+            where, [&] { answer = call; }, message);
 }
 
 TEST_F(Kolmu, AnEmptyLineLeavesTheBufferOnlyWhenTheEnvironmentSaysSo) {
